@@ -1,0 +1,11 @@
+# quorble_add_test(NAME SOURCES src... LIBS lib...)
+# One GoogleTest executable per subsystem; ctest runs each as one test.
+function(quorble_add_test name)
+  if(NOT QUORBLE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()

@@ -1,0 +1,129 @@
+#include "common/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(std::string_view what, const std::string& path, int error)
+{
+    throw FileError(std::string(what) + " \"" + path + "\": " + std::strerror(error));
+}
+
+// Closes a descriptor on every path out of a scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now, reporting the error that a deferred write may only show here.
+    int Close()
+    {
+        int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Creates a fresh file beside `path`, named so that it cannot clash with
+// another writer's, with the permissions an ordinary new file would get.
+int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    std::string directory = DirectoryOf(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = directory + ".quorble-" + std::to_string(random()) + ".tmp";
+        int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+QZByteArray ReadWholeFile(const std::string& path)
+{
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        Fail("Cannot open file", path, errno);
+    QZByteArray data;
+    struct stat info {};
+    if (::fstat(file.get(), &info) == 0 && info.st_size > 0)
+        data.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("Cannot read file", path, errno);
+        }
+        if (count == 0)
+            break;
+        data.insert(data.end(), chunk, chunk + count);
+    }
+    return data;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    std::string temporaryPath;
+    Descriptor file(CreateTemporaryBeside(path, temporaryPath));
+    if (file.get() < 0)
+        Fail("Cannot create file", path, errno);
+
+    struct stat existing {};
+    bool ok = WriteAll(file.get(), bytes.data(), bytes.size());
+    if (ok && ::stat(path.c_str(), &existing) == 0)
+        ok = ::fchmod(file.get(), existing.st_mode & 07777) == 0;
+    ok = ok && ::fsync(file.get()) == 0;
+    ok = file.Close() == 0 && ok;
+    ok = ok && ::rename(temporaryPath.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        int error = errno;
+        ::unlink(temporaryPath.c_str());
+        Fail("Cannot write file", path, error);
+    }
+}
+
+void WriteFileAtomically(const std::string& path, const QZByteArray& bytes)
+{
+    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}

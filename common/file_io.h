@@ -1,0 +1,25 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/byte_array.h"
+
+// A file that could not be opened, read, created or written. The message
+// names the file and the system's reason.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the whole file at `path`, up to its real end (it is not trusted to
+// keep the size it had when opened). Takes no lock. Throws FileError.
+QZByteArray ReadWholeFile(const std::string& path);
+
+// Writes `bytes` to `path` whole or not at all: they go to a new temporary
+// file in the same directory, which replaces `path` only once every byte is
+// written and flushed to disk. On failure the target is untouched, no
+// temporary file is left behind, and FileError is thrown.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+void WriteFileAtomically(const std::string& path, const QZByteArray& bytes);

@@ -1,0 +1,116 @@
+#include "common/file_io.h"
+
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileIoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("quorble-io-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    std::size_t EntryCount() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FileIoTest, WritesAndReadsBackEveryByte)
+{
+    QZByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(i * 7));
+    WriteFileAtomically(Path("out"), bytes);
+    EXPECT_EQ(ReadWholeFile(Path("out")), bytes);
+    EXPECT_EQ(EntryCount(), 1u) << "no temporary file is left behind";
+
+    WriteFileAtomically(Path("empty"), QZByteArray{});
+    EXPECT_TRUE(ReadWholeFile(Path("empty")).empty());
+}
+
+TEST_F(FileIoTest, ReplacesAnExistingFileAndKeepsItsPermissions)
+{
+    WriteFileAtomically(Path("out"), std::string_view("old contents"));
+    fs::permissions(Path("out"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    WriteFileAtomically(Path("out"), std::string_view("new"));
+    EXPECT_EQ(ReadWholeFile(Path("out")), (QZByteArray{'n', 'e', 'w'}));
+    EXPECT_EQ(fs::status(Path("out")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(FileIoTest, MissingFileNamesThePathAndTheReason)
+{
+    try {
+        ReadWholeFile(Path("absent"));
+        FAIL() << "expected FileError";
+    } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find(Path("absent")), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos);
+    }
+}
+
+TEST_F(FileIoTest, ReadingADirectoryFails)
+{
+    EXPECT_THROW(ReadWholeFile(dir_.string()), FileError);
+}
+
+TEST_F(FileIoTest, FailedWriteLeavesTargetUntouchedAndNoTemporaryFile)
+{
+    // The target is a directory: the temporary file is written, the rename fails.
+    fs::create_directory(Path("target"));
+    EXPECT_THROW(WriteFileAtomically(Path("target"), std::string_view("data")), FileError);
+    EXPECT_TRUE(fs::is_directory(Path("target")));
+    EXPECT_EQ(EntryCount(), 1u);
+
+    // A directory that does not exist: nothing can be created.
+    EXPECT_THROW(WriteFileAtomically(Path("missing/out"), std::string_view("data")), FileError);
+}
+
+TEST_F(FileIoTest, WriteFailingPartWayLeavesExistingFileAsItWas)
+{
+    WriteFileAtomically(Path("out"), std::string_view("keep"));
+
+    // A file size limit makes the write fail after its first bytes, as a full
+    // disk would.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 8;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    bool threw = false;
+    try {
+        WriteFileAtomically(Path("out"), std::string(100, 'x'));
+    } catch (const FileError& error) {
+        threw = true;
+        EXPECT_NE(std::string(error.what()).find(Path("out")), std::string::npos);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadWholeFile(Path("out")), (QZByteArray{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+} // namespace
