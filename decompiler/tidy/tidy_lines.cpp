@@ -1,0 +1,6 @@
+#include "decompiler/tidy/tidy_lines.h"
+
+void TidyLines(LineList& lines)
+{
+    (void)lines;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+#include "common/line_list.h"
+
+// The tidy pass: rewrites the direct output of the decompiler, by its text
+// alone, into structured script text. Conditional jumps become inverted IF
+// blocks closed by ENDIF at the jump's target, a jump over the rest of such a
+// block becomes ELSE, the remaining jumps name LABEL lines, offsets go,
+// UNKNOWN COMMAND lines and unused labels are dropped, open IFs are closed
+// and the lines are indented and spaced. The list is rewritten in place.
+void TidyLines(LineList& lines);
