@@ -8,8 +8,8 @@
 
 namespace {
 
-// A script of `bytes` characters or so: indented lines of keywords, names
-// and numbers, with separator lines between sections, as the kit writes them.
+// A script of `bytes` characters or so: indented lines of keywords, names and
+// numbers. It has no separator lines, since a reader stops after 32 sections.
 LineList ScriptText(std::size_t bytes)
 {
     std::mt19937 random(7);
@@ -22,8 +22,6 @@ LineList ScriptText(std::size_t bytes)
             line += TOKENS[pick(TOKEN_COUNT - 1)];
             line += pick(1) ? " Character" + std::to_string(pick(31)) : " " + std::to_string(pick(255));
         }
-        if (pick(40) == 0)
-            line = std::string(40, '-');
         size += line.size() + 1;
         lines.push_back(std::move(line));
     }
