@@ -1,0 +1,88 @@
+#include "app/file_kind.h"
+
+#include <array>
+
+namespace {
+
+struct FileKindRule {
+    std::string_view prefix;
+    FileKind kind;
+    std::string_view convertedPrefix; // empty: Convert makes nothing
+    std::string_view tokenPrefix;     // prefix of the name Save Token File suggests
+};
+
+// The four prefixes exclude one another, so the order does not matter.
+constexpr std::array<FileKindRule, 4> FILE_KINDS{{
+    {"T.", FileKind::Token, "", "T."},
+    {"eT.", FileKind::EToken, "", "eT."},
+    {"O.", FileKind::Object, "eO.", "T."},
+    {"eO.", FileKind::EObject, "O.", "eT."},
+}};
+
+const FileKindRule* RuleFor(std::string_view fileName)
+{
+    for (const FileKindRule& rule : FILE_KINDS)
+        if (fileName.starts_with(rule.prefix))
+            return &rule;
+    return nullptr;
+}
+
+std::size_t AfterLastSeparator(std::string_view path)
+{
+    std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+std::string ReplacePrefix(std::string_view fileName, std::string_view oldPrefix, std::string_view newPrefix)
+{
+    std::string name(newPrefix);
+    name += fileName.substr(oldPrefix.size());
+    return name;
+}
+
+} // namespace
+
+std::string_view FileNameOf(std::string_view path)
+{
+    return path.substr(AfterLastSeparator(path));
+}
+
+std::string_view DirectoryOf(std::string_view path)
+{
+    return path.substr(0, AfterLastSeparator(path));
+}
+
+FileKind KindOfFileName(std::string_view fileName)
+{
+    const FileKindRule* rule = RuleFor(fileName);
+    return rule ? rule->kind : FileKind::None;
+}
+
+std::optional<FileKind> KindFromTag(std::string_view tag)
+{
+    for (const FileKindRule& rule : FILE_KINDS)
+        if (rule.prefix.substr(0, rule.prefix.size() - 1) == tag)
+            return rule.kind;
+    return std::nullopt;
+}
+
+std::string ConvertedFileName(std::string_view fileName)
+{
+    const FileKindRule* rule = RuleFor(fileName);
+    if (!rule || rule->convertedPrefix.empty())
+        return {};
+    return ReplacePrefix(fileName, rule->prefix, rule->convertedPrefix);
+}
+
+std::string TokenFileName(std::string_view fileName)
+{
+    const FileKindRule* rule = RuleFor(fileName);
+    if (!rule)
+        return std::string(fileName);
+    return ReplacePrefix(fileName, rule->prefix, rule->tokenPrefix);
+}
+
+std::string TextFileName(std::string_view fileName)
+{
+    return std::string(fileName) + ".txt";
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What a file is, decided from the first characters of its file name alone:
+// "T." and "eT." are token files, "O." and "eO." object files; the "e" marks
+// the e edition of the run-time. The test is exact and case-sensitive.
+enum class FileKind { None, Token, EToken, Object, EObject };
+
+// The characters after the last "/" or "\" (the whole path when it has none).
+std::string_view FileNameOf(std::string_view path);
+// The characters up to and including the last "/" or "\" (empty when none).
+std::string_view DirectoryOf(std::string_view path);
+
+FileKind KindOfFileName(std::string_view fileName);
+inline FileKind KindOfPath(std::string_view path) { return KindOfFileName(FileNameOf(path)); }
+
+// The kind named by its prefix without the full stop: "T", "eT", "O", "eO".
+std::optional<FileKind> KindFromTag(std::string_view tag);
+
+inline bool IsTokenFile(FileKind kind) { return kind == FileKind::Token || kind == FileKind::EToken; }
+inline bool IsObjectFile(FileKind kind) { return kind == FileKind::Object || kind == FileKind::EObject; }
+// The edition flag of Decompile and Convert.
+inline bool IsEEdition(FileKind kind) { return kind == FileKind::EToken || kind == FileKind::EObject; }
+
+// The name Convert suggests for an object file: O.NAME gives eO.NAME and
+// eO.NAME gives O.NAME. Empty for any other name.
+std::string ConvertedFileName(std::string_view fileName);
+// The name Save Token File suggests: O.NAME gives T.NAME, eO.NAME gives
+// eT.NAME, and any other name is kept.
+std::string TokenFileName(std::string_view fileName);
+// The name Save Text File suggests: the file name followed by ".txt".
+std::string TextFileName(std::string_view fileName);

@@ -1,0 +1,67 @@
+#include "app/file_kind.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NameCase {
+    const char* path;
+    const char* fileName;
+    const char* directory;
+    FileKind kind;
+    const char* converted;
+    const char* token;
+};
+
+TEST(FileKind, DecidedByTheFileNamePrefixAlone)
+{
+    const NameCase cases[] = {
+        {"T.GAME", "T.GAME", "", FileKind::Token, "", "T.GAME"},
+        {"/home/u/eT.GAME", "eT.GAME", "/home/u/", FileKind::EToken, "", "eT.GAME"},
+        {"/home/u/O.ABC", "O.ABC", "/home/u/", FileKind::Object, "eO.ABC", "T.ABC"},
+        {"C:\\games\\eO.ABC", "eO.ABC", "C:\\games\\", FileKind::EObject, "O.ABC", "eT.ABC"},
+        {"mixed\\dir/O.X", "O.X", "mixed\\dir/", FileKind::Object, "eO.X", "T.X"},
+        {"a/b\\eO.X", "eO.X", "a/b\\", FileKind::EObject, "O.X", "eT.X"},
+        {"T.", "T.", "", FileKind::Token, "", "T."},
+        {"O.", "O.", "", FileKind::Object, "eO.", "T."},
+        {"eT", "eT", "", FileKind::None, "", "eT"},
+        {"o.name", "o.name", "", FileKind::None, "", "o.name"},
+        {"Eo.name", "Eo.name", "", FileKind::None, "", "Eo.name"},
+        {"t.name", "t.name", "", FileKind::None, "", "t.name"},
+        {"/data/O.dir/readme", "readme", "/data/O.dir/", FileKind::None, "", "readme"},
+        {"dir/", "", "dir/", FileKind::None, "", ""},
+        {"", "", "", FileKind::None, "", ""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileNameOf(c.path), c.fileName);
+        EXPECT_EQ(DirectoryOf(c.path), c.directory);
+        EXPECT_EQ(KindOfPath(c.path), c.kind);
+        EXPECT_EQ(ConvertedFileName(c.fileName), c.converted);
+        EXPECT_EQ(TokenFileName(c.fileName), c.token);
+        EXPECT_EQ(TextFileName(c.fileName), std::string(c.fileName) + ".txt");
+    }
+}
+
+TEST(FileKind, EditionAndFamily)
+{
+    EXPECT_TRUE(IsEEdition(FileKind::EObject));
+    EXPECT_TRUE(IsEEdition(FileKind::EToken));
+    EXPECT_FALSE(IsEEdition(FileKind::Object));
+    EXPECT_FALSE(IsEEdition(FileKind::Token));
+    EXPECT_TRUE(IsObjectFile(FileKind::Object) && IsObjectFile(FileKind::EObject));
+    EXPECT_TRUE(IsTokenFile(FileKind::Token) && IsTokenFile(FileKind::EToken));
+    EXPECT_FALSE(IsObjectFile(FileKind::None) || IsTokenFile(FileKind::None));
+}
+
+TEST(FileKind, TagsNameTheFourKinds)
+{
+    EXPECT_EQ(KindFromTag("T"), FileKind::Token);
+    EXPECT_EQ(KindFromTag("eT"), FileKind::EToken);
+    EXPECT_EQ(KindFromTag("O"), FileKind::Object);
+    EXPECT_EQ(KindFromTag("eO"), FileKind::EObject);
+    for (const char* bad : {"", "o", "EO", "O.", "T.x", "eO.", "X"})
+        EXPECT_EQ(KindFromTag(bad), std::nullopt) << bad;
+}
+
+} // namespace
