@@ -1,0 +1,45 @@
+#include "cli/arguments.h"
+
+namespace {
+
+std::string TakeValue(const std::vector<std::string>& words, std::size_t& i)
+{
+    if (i + 1 >= words.size())
+        throw UsageError("option " + words[i] + " needs a value");
+    return words[++i];
+}
+
+void SetOnce(std::optional<std::string>& slot, const std::vector<std::string>& words, std::size_t& i)
+{
+    if (slot)
+        throw UsageError("option " + words[i] + " given twice");
+    slot = TakeValue(words, i);
+}
+
+} // namespace
+
+Arguments ParseArguments(const std::vector<std::string>& words, OptionSet allowed)
+{
+    Arguments arguments;
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnded || word == "-" || !word.starts_with("-"))
+            files.push_back(word);
+        else if (word == "--")
+            optionsEnded = true;
+        else if (word == "-o" && allowed.output)
+            SetOnce(arguments.output, words, i);
+        else if (word == "--as" && allowed.as)
+            SetOnce(arguments.as, words, i);
+        else if (word == "--no-tidy" && allowed.noTidy)
+            arguments.noTidy = true;
+        else
+            throw UsageError("unknown option " + word);
+    }
+    if (files.size() != 1)
+        throw UsageError(files.empty() ? "no input file given" : "more than one input file given");
+    arguments.input = files.front();
+    return arguments;
+}

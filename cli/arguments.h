@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Wrong use of the command line: exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Which options a command takes.
+struct OptionSet {
+    bool output = false; // -o OUT
+    bool as = false;     // --as KIND
+    bool noTidy = false; // --no-tidy
+};
+
+struct Arguments {
+    std::string input;
+    std::optional<std::string> output;
+    std::optional<std::string> as;
+    bool noTidy = false;
+};
+
+// Parses the words after the command name: exactly one input file and the
+// options in `allowed`, in any order. "-" alone is a file name (standard
+// input or output), and "--" ends the options.
+Arguments ParseArguments(const std::vector<std::string>& words, OptionSet allowed);

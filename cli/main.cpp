@@ -1,0 +1,95 @@
+// quorble: the command-line companion of the decoder window. It decodes,
+// packs and converts the kit's files for batch work and scripts.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "common/file_io.h"
+
+namespace {
+
+constexpr int EXIT_FILE_ERROR = 1;
+constexpr int EXIT_USAGE = 2;
+
+constexpr Command COMMANDS[] = {
+    {"decode", "decode FILE [-o OUT] [--as KIND] [--no-tidy]",
+     "Writes the text form of a token file, or the decompiled script of an object file\n"
+     "      (tidied into IF/ELSE/ENDIF blocks unless --no-tidy), to standard output or OUT.",
+     {.output = true, .as = true, .noTidy = true}, RunDecode},
+    {"tokenise", "tokenise TEXTFILE -o OUT",
+     "Packs a text file (\"-\" for standard input) into a token file OUT (\"-\" for standard output).",
+     {.output = true}, RunTokenise},
+};
+
+void PrintUsage(std::FILE* stream)
+{
+    std::fputs("Usage: quorble COMMAND ARGUMENTS\n\nCommands:\n", stream);
+    for (const Command& command : COMMANDS)
+        std::fprintf(stream, "  quorble %.*s\n      %.*s\n", static_cast<int>(command.usage.size()),
+                     command.usage.data(), static_cast<int>(command.summary.size()), command.summary.data());
+    std::fputs("\nThe kind of FILE comes from its name: T.NAME and eT.NAME are token files, O.NAME and\n"
+               "eO.NAME object files (the \"e\" marks the e edition). --as T|eT|O|eO names it instead.\n"
+               "Output files are written whole or not at all.\n\n"
+               "  quorble --help      this text\n"
+               "  quorble --version   the version\n\n"
+               "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage or a file\n"
+               "of unknown kind.\n",
+               stream);
+}
+
+const Command* FindCommand(std::string_view name)
+{
+    for (const Command& command : COMMANDS)
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+int Fail(int status, const std::string& message)
+{
+    std::fprintf(stderr, "quorble: %s\n", message.c_str());
+    if (status == EXIT_USAGE)
+        std::fputs("Try 'quorble --help'.\n", stderr);
+    return status;
+}
+
+int Run(const std::vector<std::string>& words)
+{
+    if (words.empty())
+        throw UsageError("no command given");
+    if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (words[0] == "--version") {
+        std::puts("quorble " QUORBLE_VERSION);
+        return 0;
+    }
+    const Command* command = FindCommand(words[0]);
+    if (!command)
+        throw UsageError("unknown command \"" + words[0] + "\"");
+    const std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    return command->run(ParseArguments(rest, command->options));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        return Fail(EXIT_USAGE, error.what());
+    } catch (const FileError& error) {
+        return Fail(EXIT_FILE_ERROR, error.what());
+    } catch (const std::exception& error) {
+        return Fail(EXIT_FILE_ERROR, error.what());
+    }
+}
