@@ -3,9 +3,11 @@
 
 BUILD      := build
 TEST_BUILD := build-test
+FUZZ_BUILD := build-fuzz
 JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps release test run install clean
+.PHONY: all deps release test run install fuzz clean
 
 all: release
 
@@ -29,5 +31,12 @@ run: release
 install: release
 	cmake --install $(BUILD)
 
+# Every libFuzzer target for FUZZ_SECONDS each (clang, ASan, UBSan).
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORBLE_FUZZ=ON -DQUORBLE_TESTS=OFF -DQUORBLE_BENCH=OFF -DQUORBLE_WINDOW=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

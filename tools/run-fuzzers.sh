@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a fuzz build for a while each.
+#   tools/run-fuzzers.sh BUILD_DIR SECONDS [TARGET...]
+# New interesting inputs collect in BUILD_DIR/corpus/NAME; the committed seeds
+# in fuzz/corpus/NAME are read but not changed. Crashes are written to
+# fuzz/findings/NAME/: add each one to fuzz/corpus/NAME once it is fixed.
+set -uo pipefail
+build=$1
+seconds=$2
+shift 2
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for binary in "$build"/bin/*-fuzzer; do
+    name=$(basename "$binary")
+    targets+=("${name%-fuzzer}")
+  done
+fi
+
+status=0
+for name in "${targets[@]}"; do
+  work="$build/corpus/$name"
+  findings="$root/fuzz/findings/$name"
+  mkdir -p "$work" "$findings"
+  echo "== $name: ${seconds}s"
+  "$build/bin/$name-fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$work" "$root/fuzz/corpus/$name" 2>&1 |
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY|.*invariant failed|INFO: seed corpus)' || true
+  if compgen -G "$findings/*" >/dev/null; then
+    echo "!! $name: findings in $findings"
+    status=1
+  fi
+done
+exit $status
