@@ -175,11 +175,49 @@ TEST_F(CliTest, FileFailuresExitWithOneAndLeaveNoPartialFile)
     EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"T.A", "adir", "keep.txt"}));
 }
 
+// A plain-edition object file: a zero header, then MOVE(E) through the
+// plain run-time's routine.
+const std::string PLAIN_MOVE = std::string(0xF0, '\0') + "\xA9\x05\x20\xAE\x19";
+const std::string E_MOVE = std::string(0xF0, '\0') + "\xA9\x05\x20\xCA\x19";
+
+TEST_F(CliTest, ConvertsAnObjectFileBesideItUnderTheOtherEditionsName)
+{
+    fs::create_directory(Path("sub"));
+    Write("sub/O.GAME", PLAIN_MOVE);
+    Outcome run = Quorble("convert sub/O.GAME");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(Path("sub/eO.GAME")), E_MOVE);
+
+    run = Quorble("convert sub/eO.GAME -o back");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(Path("back")), PLAIN_MOVE);
+
+    Write("plain.bin", PLAIN_MOVE);
+    EXPECT_EQ(Quorble("convert plain.bin --as O").status, 2) << "no name to derive the output from";
+    run = Quorble("convert plain.bin --as O -o e.bin");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(Path("e.bin")), E_MOVE);
+}
+
+TEST_F(CliTest, ConvertRefusesTokenFilesAndWritesNothingForAnEmptyFile)
+{
+    Write("T.GAME", FRED_TOKENS);
+    Outcome run = Quorble("convert T.GAME");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("T.GAME"), std::string::npos);
+
+    Write("O.EMPTY", "");
+    run = Quorble("convert O.EMPTY");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("empty"), std::string::npos);
+    EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"O.EMPTY", "T.GAME"}));
+}
+
 TEST_F(CliTest, HelpNamesEveryCommandAndVersionAnswers)
 {
     Outcome run = Quorble("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* command : {"quorble decode", "quorble tokenise", "--as", "--no-tidy", "Exit status"})
+    for (const char* command : {"quorble decode", "quorble tokenise", "quorble convert", "--as", "--no-tidy", "Exit status"})
         EXPECT_NE(run.out.find(command), std::string::npos) << command;
     EXPECT_EQ(Quorble("decode --help").out, run.out);
 

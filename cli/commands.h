@@ -15,3 +15,4 @@ struct Command {
 
 int RunDecode(const Arguments& arguments);
 int RunTokenise(const Arguments& arguments);
+int RunConvert(const Arguments& arguments);

@@ -22,6 +22,10 @@ constexpr Command COMMANDS[] = {
     {"tokenise", "tokenise TEXTFILE -o OUT",
      "Packs a text file (\"-\" for standard input) into a token file OUT (\"-\" for standard output).",
      {.output = true}, RunTokenise},
+    {"convert", "convert FILE [-o OUT] [--as KIND]",
+     "Converts an object file to the other edition of the run-time: O.NAME to eO.NAME and\n"
+     "      eO.NAME to O.NAME, beside FILE unless -o OUT names the result.",
+     {.output = true, .as = true}, RunConvert},
 };
 
 void PrintUsage(std::FILE* stream)
