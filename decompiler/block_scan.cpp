@@ -1,0 +1,32 @@
+#include "decompiler/block_scan.h"
+
+#include <algorithm>
+
+#include "decompiler/block_headings.h"
+#include "decompiler/compiled_patterns.h"
+#include "decompiler/pattern_match.h"
+
+std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines)
+{
+    const std::uint8_t first = buffer[p];
+    for (const std::uint8_t candidate : PATTERN_INDEX.Candidates(first)) {
+        const BytePattern& pattern = BYTE_PATTERNS[candidate];
+        if (TemplateMatches(buffer, p, pattern)) {
+            lines.push_back(TemplateLine(buffer, p, pattern, loadBase));
+            return pattern.length;
+        }
+    }
+    lines.push_back(FallbackLine(p, first));
+    return 1;
+}
+
+void ScanCodeBlock(const QZByteArray& buffer, std::uint32_t loadBase, const CodeBlock& block, LineList& lines)
+{
+    const std::int64_t last = std::min(block.end, static_cast<std::int64_t>(buffer.size()) - 1);
+    std::int64_t p = std::max<std::int64_t>(block.start, 0);
+    while (p <= last) {
+        if (block.kind == BlockKind::Action && p == block.ownHits)
+            lines.emplace_back(HITS_HEADING);
+        p += static_cast<std::int64_t>(AppendCodeLine(buffer, static_cast<std::size_t>(p), loadBase, lines));
+    }
+}

@@ -1,0 +1,35 @@
+#include "decompiler/decompile.h"
+
+#include "common/object_layout.h"
+#include "common/text_form.h"
+#include "decompiler/block_headings.h"
+#include "decompiler/block_scan.h"
+#include "decompiler/code_block.h"
+#include "decompiler/tidy/tidy_lines.h"
+#include "decompiler/type_header.h"
+
+namespace {
+
+// Room for the header lines and a line for every two or three code bytes,
+// so that the list seldom grows while it is filled.
+constexpr std::size_t HEADER_LINES_ESTIMATE = 6 * object_layout::TYPE_COUNT;
+
+} // namespace
+
+LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy)
+{
+    const std::uint32_t loadBase = object_layout::LoadBase(eEdition);
+    LineList lines;
+    lines.reserve(HEADER_LINES_ESTIMATE + buffer.size() / 2);
+    lines.push_back(AuthorLine(buffer));
+    for (int t = 0; t < object_layout::TYPE_COUNT; ++t) {
+        AppendTypeHeader(buffer, t, lines);
+        if (const auto block = FindCodeBlock(buffer, loadBase, t)) {
+            lines.emplace_back(BlockHeading(block->kind));
+            ScanCodeBlock(buffer, loadBase, *block, lines);
+        }
+    }
+    if (tidy)
+        TidyLines(lines);
+    return lines;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/byte_array.h"
+#include "decompiler/byte_pattern.h"
+
+// Code lines: the file offset in at least four upper-case hexadecimal
+// digits, ": " and the statement text.
+
+// Whether the template matches at file position p: every literal pair equals
+// its byte. A template that would reach past the end of the buffer does not
+// match, and no byte past the end is read.
+bool TemplateMatches(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern);
+
+// The code line of a template that matches at p.
+std::string TemplateLine(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
+                         std::uint32_t loadBase);
+
+// The code line of the template at p, or nothing when it does not match.
+std::optional<std::string> MatchTemplate(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
+                                         std::uint32_t loadBase);
+
+// The line for a byte that no template matches: its value in two digits.
+std::string FallbackLine(std::size_t p, std::uint8_t byte);
