@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "common/line_list.h"
 
 // The tidy pass: rewrites the direct output of the decompiler, by its text
@@ -9,5 +7,9 @@
 // blocks closed by ENDIF at the jump's target, a jump over the rest of such a
 // block becomes ELSE, the remaining jumps name LABEL lines, offsets go,
 // UNKNOWN COMMAND lines and unused labels are dropped, open IFs are closed
-// and the lines are indented and spaced. The list is rewritten in place.
+// and the lines are indented and spaced. The list is rewritten in place, in
+// time proportional to its length.
 void TidyLines(LineList& lines);
+
+// One step of the pass, rewriting the whole list.
+using TidyStep = void (*)(LineList&);

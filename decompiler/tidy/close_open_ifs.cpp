@@ -1,0 +1,42 @@
+// Step 7, balancing. Counts the IFs that are open; "DEFINE TYPE" starts a
+// new type with none. An ENDIF closes one, or goes when none is open. Before
+// each heading, label line and separator line, and before the last line of
+// the list, the open IFs are closed by as many "ENDIF" lines.
+
+#include "decompiler/tidy/tidy_steps.h"
+
+namespace {
+
+bool ClosesBlocks(const std::string& line)
+{
+    return line.starts_with("DEFINE") || line.starts_with("LABEL") || line.starts_with("-");
+}
+
+}  // namespace
+
+void CloseOpenIfs(LineList& lines)
+{
+    LineList out;
+    out.reserve(lines.size() + lines.size() / 8);
+    std::size_t open = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        if (line == "DEFINE TYPE")
+            open = 0;
+        if (line.starts_with("IF "))
+            ++open;
+        if (line.starts_with("ENDIF")) {
+            if (open == 0)
+                continue;
+            --open;
+        }
+        // Deleting a line never makes an earlier one the last: only the
+        // current line is ever deleted.
+        if (ClosesBlocks(line) || i + 1 == lines.size()) {
+            out.insert(out.end(), open, "ENDIF");
+            open = 0;
+        }
+        out.push_back(std::move(line));
+    }
+    lines = std::move(out);
+}

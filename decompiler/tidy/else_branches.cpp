@@ -1,0 +1,58 @@
+// Step 3, ELSE. An unconditional jump right before an ENDIF ends the first
+// branch of an inverted IF and jumps over the rest: when its label line lies
+// below it, the jump line is emptied, the ENDIF becomes ELSE (keeping its
+// four offset characters) and a plain "ENDIF" goes in before the label line.
+// A backward jump keeps its line, and the ENDIF after it stays an ENDIF:
+// turning it into ELSE would lose the loop that the jump makes.
+//
+// Where each label line stands is known up front, since this step inserts
+// none; the ENDIF lines to insert are counted per line and the new list is
+// built in one pass at the end.
+
+#include "decompiler/tidy/line_index.h"
+#include "decompiler/tidy/line_text.h"
+#include "decompiler/tidy/tidy_steps.h"
+
+namespace {
+
+LineList WithEndifsBefore(LineList& lines, const std::vector<std::size_t>& endifsBefore)
+{
+    LineList out;
+    out.reserve(lines.size() + lines.size() / 8);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out.insert(out.end(), endifsBefore[i], "ENDIF");
+        out.push_back(std::move(lines[i]));
+    }
+    return out;
+}
+
+}  // namespace
+
+void MakeElseBranches(LineList& lines)
+{
+    LineIndex labelLines;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].starts_with("LABEL "))
+            labelLines.Add(lines[i], i);
+    std::vector<std::size_t> endifsBefore(lines.size(), 0);
+
+    // The line after a jump is an inserted "ENDIF" when a label line stands
+    // there; that one has no offset and is no ELSE candidate.
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!CharsAre(lines[i], 7, "GOTO") || endifsBefore[i + 1] > 0 || !CharsAre(lines[i + 1], 7, "ENDIF"))
+            continue;
+        const std::string label = "LABEL " + std::string(CharsFrom(lines[i], 12));
+        // Lines i and i + 1 are about to become empty and an ELSE line,
+        // neither of which can be the label line.
+        auto found = labelLines.FirstAfter(label, i + 1);
+        // An earlier ELSE may have overwritten a line that read like a label.
+        while (found && lines[*found] != label)
+            found = labelLines.FirstAfter(label, *found);
+        if (!found)
+            continue;
+        lines[i].clear();
+        lines[i + 1] = std::string(CharsAt(lines[i + 1], 1, 4)) + ": ELSE";
+        ++endifsBefore[*found];
+    }
+    lines = WithEndifsBefore(lines, endifsBefore);
+}
