@@ -175,9 +175,9 @@ private:
     {
         std::copy(AUTHOR.begin(), AUTHOR.end(), file_.begin());
         for (int t = 0; t < TYPE_COUNT; ++t) {
-            file_[FIRST_FLAGS + t] = RandomByte();
-            file_[SECOND_FLAGS + t] = RandomByte();
-            file_[USER_FLAGS + t] = RandomByte();
+            file_[FIRST_FLAGS + t] = SparseByte();
+            file_[SECOND_FLAGS + t] = SparseByte();
+            file_[USER_FLAGS + t] = SparseByte();
         }
         for (const Routine& routine : routines_) {
             const std::size_t low = (routine.kind == BlockKind::Action ? ACTION_LOW : HITS_LOW) + routine.type;
@@ -278,6 +278,9 @@ private:
     }
 
     std::uint8_t RandomByte() { return static_cast<std::uint8_t>(random_.Next()); }
+
+    // Each bit set with a chance of one in four.
+    std::uint8_t SparseByte() { return RandomByte() & RandomByte(); }
 
     static constexpr std::uint8_t END_PATTERN = PATTERNS.size() - 1;
     static_assert(PATTERNS[END_PATTERN].text == "END");
