@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// Reads an environment variable; nothing when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// Why the window cannot be shown, in one line for the terminal: no X11 or
+// Wayland display and no Qt platform chosen. Nothing when it can be shown.
+std::optional<std::string> MissingDisplayMessage(const EnvironmentLookup& environment);

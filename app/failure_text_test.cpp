@@ -1,0 +1,15 @@
+#include "app/failure_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FailureText, EndsWithExactlyOneFullStop)
+{
+    EXPECT_EQ(FailureReportText("Cannot open file \"T.X\": No such file or directory"),
+              "Cannot open file \"T.X\": No such file or directory.");
+    EXPECT_EQ(FailureReportText("Disk full."), "Disk full.");
+    EXPECT_EQ(FailureReportText(""), ".");
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_view.h"
+#include "common/byte_array.h"
+
+// The loaded file and the window's five actions on it, free of any widget
+// library. Each action runs to its end; a file that cannot be read or written
+// raises FileError, which is left to the caller to report. A failed action
+// changes nothing: the loaded file, the label and the text stay as they were,
+// and a file being saved is either written whole or left untouched.
+class MainActions {
+public:
+    explicit MainActions(MainView& view) : view_(view) {}
+
+    // Loads the first of `paths` and shows its decoded text.
+    void FormDropFiles(const std::vector<std::string>& paths);
+    // Asks for one file and loads it.
+    void btnLoadFileClick();
+    // Saves the text area's lines, each followed by a line feed.
+    void btnSaveAsTextClick();
+    // Packs the text area's lines into a token file and saves it.
+    void btnSaveAsTokenClick();
+    // Rewrites a loaded object file for the other edition and saves it.
+    void btnConvertClick();
+
+    // The whole contents of the last file loaded, and its path as received.
+    const QZByteArray& LoadedData() const { return loadedData_; }
+    const std::string& LoadedPath() const { return loadedPath_; }
+
+private:
+    // Runs the save prompt in the loaded file's directory.
+    std::optional<std::string> AskSavePathBesideLoadedFile(const std::string& suggestedName);
+
+    MainView& view_;
+    QZByteArray loadedData_;
+    std::string loadedPath_;
+};
