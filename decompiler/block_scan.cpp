@@ -9,9 +9,10 @@
 std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines)
 {
     const std::uint8_t first = buffer[p];
+    const ByteWindow window = ReadWindow(buffer, p);
     for (const std::uint8_t candidate : PATTERN_INDEX.Candidates(first)) {
         const BytePattern& pattern = BYTE_PATTERNS[candidate];
-        if (TemplateMatches(buffer, p, pattern)) {
+        if (WindowMatches(window, pattern)) {
             lines.push_back(TemplateLine(buffer, p, pattern, loadBase));
             return pattern.length;
         }

@@ -18,6 +18,11 @@
 inline constexpr std::size_t MAX_PATTERN_BYTES = 13;
 inline constexpr std::size_t MAX_TEXT_PIECES = 8;
 
+// The bytes of a template, eight to a word, the first byte lowest: a window of
+// the file read the same way matches when window & mask == value, word by word.
+inline constexpr std::size_t PATTERN_WORDS = 2;
+static_assert(MAX_PATTERN_BYTES <= 8 * PATTERN_WORDS);
+
 enum class PieceForm : std::uint8_t {
     Literal,         // text copied as it stands
     Decimal,         // "#": the byte in decimal
@@ -44,8 +49,11 @@ struct BytePattern {
     std::uint8_t length = 0;
     std::array<bool, MAX_PATTERN_BYTES> isLiteral{};
     std::array<std::uint8_t, MAX_PATTERN_BYTES> literal{};
+    std::array<std::uint64_t, PATTERN_WORDS> mask{};  // 0xFF for each literal byte
+    std::array<std::uint64_t, PATTERN_WORDS> value{}; // the literal bytes
     std::uint8_t pieceCount = 0;
     std::array<TextPiece, MAX_TEXT_PIECES> pieces{};
+    std::uint8_t maxTextLength = 0; // the longest statement text the template can give
 };
 
 namespace byte_pattern_detail {
@@ -128,6 +136,9 @@ struct Compiler {
             if (IsUpperHexDigit(pair[0]) && IsUpperHexDigit(pair[1])) {
                 pattern.isLiteral[k] = true;
                 pattern.literal[k] = static_cast<std::uint8_t>(DigitValue(pair[0]) * 16 + DigitValue(pair[1]));
+                const unsigned shift = 8 * (k % 8);
+                pattern.mask[k / 8] |= std::uint64_t{0xFF} << shift;
+                pattern.value[k / 8] |= std::uint64_t{pattern.literal[k]} << shift;
             } else {
                 if (!IsSlotNameLetter(pair[0]) || !IsSlotNameLetter(pair[1]))
                     throw std::logic_error("slot names are lower-case letters g to z");
@@ -222,6 +233,32 @@ struct Compiler {
         pattern.pieces[--pattern.pieceCount] = {};
     }
 
+    // The longest text of each piece: its literal, or the longest rendering
+    // of its operand ("0x" and eight digits for an offset, "199.99%" for a
+    // chance), or the reference itself where it may stay as written.
+    consteval void MeasureText()
+    {
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < pattern.pieceCount; ++i) {
+            const TextPiece& piece = pattern.pieces[i];
+            switch (piece.form) {
+            case PieceForm::Literal: length += piece.text.size(); break;
+            case PieceForm::Decimal: length += 3; break;
+            case PieceForm::Colour: length += 7; break;
+            case PieceForm::DirectionLetter: length += 1; break;
+            case PieceForm::EventNumber: length += 1; break;
+            case PieceForm::BitNumber: length += piece.text.size() > 1 ? piece.text.size() : 1; break;
+            case PieceForm::DirectionWord: length += piece.text.size() > 4 ? piece.text.size() : 4; break;
+            case PieceForm::BranchTarget:
+            case PieceForm::Address: length += 10; break;
+            case PieceForm::Chance: length += 7; break;
+            }
+        }
+        if (length > 255)
+            throw std::logic_error("statement text too long");
+        pattern.maxTextLength = static_cast<std::uint8_t>(length);
+    }
+
     // Literal text must not hold what the pair joining and the direction
     // word look for, nor, right after an operand, start one of those marks.
     consteval void CheckLiterals() const
@@ -250,5 +287,6 @@ consteval BytePattern CompilePattern(PatternEntry entry)
     compiler.JoinPair(PieceForm::Address);
     compiler.JoinPair(PieceForm::Chance);
     compiler.CheckLiterals();
+    compiler.MeasureText();
     return compiler.pattern;
 }

@@ -1,5 +1,6 @@
 #include "decompiler/pattern_match.h"
 
+#include <algorithm>
 #include <span>
 
 #include "common/hex.h"
@@ -8,12 +9,13 @@
 namespace {
 
 constexpr int OFFSET_DIGITS = 4;
-constexpr std::size_t TYPICAL_LINE_LENGTH = 48;
+constexpr std::size_t PREFIX_LENGTH = 8 + 2; // the longest offset and ": "
 
-std::string LinePrefix(std::size_t p)
+// Room for the whole line at once; a short line needs no allocation at all.
+std::string LinePrefix(std::size_t p, std::size_t textLength)
 {
     std::string line;
-    line.reserve(TYPICAL_LINE_LENGTH);
+    line.reserve(PREFIX_LENGTH + textLength);
     AppendHex(line, static_cast<std::uint32_t>(p), OFFSET_DIGITS);
     line += ": ";
     return line;
@@ -21,20 +23,28 @@ std::string LinePrefix(std::size_t p)
 
 } // namespace
 
+ByteWindow ReadWindow(const QZByteArray& buffer, std::size_t p)
+{
+    constexpr std::size_t WINDOW_BYTES = 8 * PATTERN_WORDS;
+    ByteWindow window;
+    window.available = p < buffer.size() ? std::min(buffer.size() - p, WINDOW_BYTES) : 0;
+    std::array<std::uint8_t, WINDOW_BYTES> bytes{};
+    if (window.available > 0)
+        std::copy_n(buffer.data() + p, window.available, bytes.data());
+    for (std::size_t i = 0; i < WINDOW_BYTES; ++i)
+        window.words[i / 8] |= std::uint64_t{bytes[i]} << (8 * (i % 8));
+    return window;
+}
+
 bool TemplateMatches(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern)
 {
-    if (p >= buffer.size() || buffer.size() - p < pattern.length)
-        return false;
-    for (std::size_t k = 0; k < pattern.length; ++k)
-        if (pattern.isLiteral[k] && buffer[p + k] != pattern.literal[k])
-            return false;
-    return true;
+    return WindowMatches(ReadWindow(buffer, p), pattern);
 }
 
 std::string TemplateLine(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
                          std::uint32_t loadBase)
 {
-    std::string line = LinePrefix(p);
+    std::string line = LinePrefix(p, pattern.maxTextLength);
     FillOperands(line, pattern, std::span(buffer).subspan(p, pattern.length), p, loadBase);
     return line;
 }
@@ -49,7 +59,7 @@ std::optional<std::string> MatchTemplate(const QZByteArray& buffer, std::size_t 
 
 std::string FallbackLine(std::size_t p, std::uint8_t byte)
 {
-    std::string line = LinePrefix(p);
+    std::string line = LinePrefix(p, 2);
     AppendHex(line, byte, 2);
     return line;
 }

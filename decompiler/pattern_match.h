@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,9 +12,26 @@
 // Code lines: the file offset in at least four upper-case hexadecimal
 // digits, ": " and the statement text.
 
-// Whether the template matches at file position p: every literal pair equals
-// its byte. A template that would reach past the end of the buffer does not
-// match, and no byte past the end is read.
+// The bytes of the buffer from position p on, as many as a template can
+// cover, read once for all the templates tried there. Bytes past the end of
+// the buffer are not read: they stand as 0 and are not counted as available.
+struct ByteWindow {
+    std::array<std::uint64_t, PATTERN_WORDS> words{};
+    std::size_t available = 0;
+};
+
+ByteWindow ReadWindow(const QZByteArray& buffer, std::size_t p);
+
+// Whether the template matches the window: it lies wholly inside the buffer
+// and every literal pair equals its byte.
+inline bool WindowMatches(const ByteWindow& window, const BytePattern& pattern)
+{
+    return pattern.length <= window.available && (window.words[0] & pattern.mask[0]) == pattern.value[0] &&
+           (window.words[1] & pattern.mask[1]) == pattern.value[1];
+}
+
+// Whether the template matches at file position p. A template that would
+// reach past the end of the buffer does not match.
 bool TemplateMatches(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern);
 
 // The code line of a template that matches at p.

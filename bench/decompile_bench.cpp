@@ -1,0 +1,44 @@
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "decompiler/decompile.h"
+#include "decompiler/sample_object_file.h"
+
+namespace {
+
+// state.range(0): the file's size in bytes.
+QZByteArray SampleFile(const benchmark::State& state, SampleFamily family)
+{
+    SampleOptions options;
+    options.seed = 42;
+    options.size = static_cast<std::size_t>(state.range(0));
+    options.family = family;
+    return GenerateObjectFile(options);
+}
+
+void MeasureDecompile(benchmark::State& state, SampleFamily family, bool tidy)
+{
+    const QZByteArray file = SampleFile(state, family);
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const LineList output = Decompile(file, false, tidy);
+        lines = output.size();
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+void BM_DecompileRealistic(benchmark::State& state) { MeasureDecompile(state, SampleFamily::Realistic, true); }
+void BM_DecompileJumpHeavy(benchmark::State& state) { MeasureDecompile(state, SampleFamily::JumpHeavy, true); }
+void BM_DecompileRealisticDirect(benchmark::State& state) { MeasureDecompile(state, SampleFamily::Realistic, false); }
+void BM_DecompileJumpHeavyDirect(benchmark::State& state) { MeasureDecompile(state, SampleFamily::JumpHeavy, false); }
+
+} // namespace
+
+BENCHMARK(BM_DecompileRealistic)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecompileJumpHeavy)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecompileRealisticDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecompileJumpHeavyDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMicrosecond);
