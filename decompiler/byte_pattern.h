@@ -223,9 +223,10 @@ struct Compiler {
             return;
         if (count != 2 || pattern.pieces[first + 1].form != form)
             throw std::logic_error("a two-byte operand is two references side by side, once");
-        for (std::size_t i = 0; i < first; ++i)
-            if (pattern.pieces[i].form == PieceForm::BranchTarget && form == PieceForm::Address)
-                throw std::logic_error("a branch target before an address would stop its joining");
+        if (form == PieceForm::Address)
+            for (std::size_t i = 0; i < first; ++i)
+                if (pattern.pieces[i].form == PieceForm::BranchTarget)
+                    throw std::logic_error("a branch target before an address would stop its joining");
         pattern.pieces[first].kLow = pattern.pieces[first + 1].k;
         pattern.pieces[first].text = {};
         for (std::size_t i = first + 1; i + 1 < pattern.pieceCount; ++i)

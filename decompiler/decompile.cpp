@@ -10,9 +10,10 @@
 
 namespace {
 
-// Room for the header lines and a line for every two or three code bytes,
-// so that the list seldom grows while it is filled.
+// Room for the header lines and a line for every four bytes or so (a typical
+// statement's length), so that the list seldom grows while it is filled.
 constexpr std::size_t HEADER_LINES_ESTIMATE = 6 * object_layout::TYPE_COUNT;
+constexpr std::size_t BYTES_PER_LINE_ESTIMATE = 4;
 
 } // namespace
 
@@ -20,7 +21,7 @@ LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy)
 {
     const std::uint32_t loadBase = object_layout::LoadBase(eEdition);
     LineList lines;
-    lines.reserve(HEADER_LINES_ESTIMATE + buffer.size() / 2);
+    lines.reserve(HEADER_LINES_ESTIMATE + buffer.size() / BYTES_PER_LINE_ESTIMATE);
     lines.push_back(AuthorLine(buffer));
     for (int t = 0; t < object_layout::TYPE_COUNT; ++t) {
         AppendTypeHeader(buffer, t, lines);

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr unsigned CHANCE_ONE = 32768; // the chance that always comes true
-constexpr int OFFSET_DIGITS = 4;
 
 void AppendDecimal(std::string& out, unsigned value)
 {

@@ -7,6 +7,10 @@
 
 #include "decompiler/byte_pattern.h"
 
+// File offsets, at the head of code lines and as jump targets, are written
+// in upper-case hexadecimal of at least this many digits.
+inline constexpr int OFFSET_DIGITS = 4;
+
 // Writes the statement text of a matched template: its literal text, and each
 // operand in the script's notation from the byte it captured. `bytes` are the
 // template's bytes as they stand in the file from position `p` on.

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int OFFSET_DIGITS = 4;
 constexpr std::size_t PREFIX_LENGTH = 8 + 2; // the longest offset and ": "
 
 // Room for the whole line at once; a short line needs no allocation at all.
@@ -36,11 +35,6 @@ ByteWindow ReadWindow(const QZByteArray& buffer, std::size_t p)
     return window;
 }
 
-bool TemplateMatches(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern)
-{
-    return WindowMatches(ReadWindow(buffer, p), pattern);
-}
-
 std::string TemplateLine(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
                          std::uint32_t loadBase)
 {
@@ -52,7 +46,7 @@ std::string TemplateLine(const QZByteArray& buffer, std::size_t p, const BytePat
 std::optional<std::string> MatchTemplate(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
                                          std::uint32_t loadBase)
 {
-    if (!TemplateMatches(buffer, p, pattern))
+    if (!WindowMatches(ReadWindow(buffer, p), pattern))
         return std::nullopt;
     return TemplateLine(buffer, p, pattern, loadBase);
 }

@@ -30,15 +30,12 @@ inline bool WindowMatches(const ByteWindow& window, const BytePattern& pattern)
            (window.words[1] & pattern.mask[1]) == pattern.value[1];
 }
 
-// Whether the template matches at file position p. A template that would
-// reach past the end of the buffer does not match.
-bool TemplateMatches(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern);
-
 // The code line of a template that matches at p.
 std::string TemplateLine(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
                          std::uint32_t loadBase);
 
-// The code line of the template at p, or nothing when it does not match.
+// The code line of the template at p, or nothing when it does not match
+// (a template that would reach past the end of the buffer does not).
 std::optional<std::string> MatchTemplate(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
                                          std::uint32_t loadBase);
 

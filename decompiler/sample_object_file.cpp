@@ -247,8 +247,9 @@ private:
     }
 
     // A statement start inside the routine within a relative branch's reach
-    // of `from`, forward more often than back. The statement right after the
-    // branch begins at `from`, so there is always one.
+    // of `from`, forward more often than back. In the table a branch's
+    // operand is its statement's last byte, so the next statement begins at
+    // `from` and there is always a forward target.
     std::size_t BranchTarget(std::size_t routine, std::size_t from)
     {
         const Routine& home = routines_[routine];
@@ -257,9 +258,8 @@ private:
         const auto first = std::lower_bound(starts_.begin(), starts_.end(), low);
         const auto here = std::lower_bound(starts_.begin(), starts_.end(), from);
         const auto last = std::upper_bound(starts_.begin(), starts_.end(), high);
-        if (here == first || random_.Percent(75))
-            return *(here + static_cast<std::ptrdiff_t>(random_.Below(static_cast<std::size_t>(last - here))));
-        return *(first + static_cast<std::ptrdiff_t>(random_.Below(static_cast<std::size_t>(here - first))));
+        const bool back = here != first && (here == last || random_.Percent(25));
+        return back ? PickFrom(first, here) : PickFrom(here, last);
     }
 
     // A statement start that a 16-bit address reaches: in realistic code
@@ -272,9 +272,13 @@ private:
         const std::size_t low = local ? home.start : CODE_AREA;
         const std::size_t high = local ? std::min<std::size_t>(home.start + home.length - 1, lastReachable_)
                                        : lastReachable_;
-        const auto first = std::lower_bound(starts_.begin(), starts_.end(), low);
-        const auto last = std::upper_bound(starts_.begin(), starts_.end(), high);
-        return *(first + static_cast<std::ptrdiff_t>(random_.Below(static_cast<std::size_t>(last - first))));
+        return PickFrom(std::lower_bound(starts_.begin(), starts_.end(), low),
+                        std::upper_bound(starts_.begin(), starts_.end(), high));
+    }
+
+    std::size_t PickFrom(std::vector<std::size_t>::const_iterator first, std::vector<std::size_t>::const_iterator last)
+    {
+        return first[static_cast<std::ptrdiff_t>(random_.Below(static_cast<std::size_t>(last - first)))];
     }
 
     std::uint8_t RandomByte() { return static_cast<std::uint8_t>(random_.Next()); }
