@@ -175,6 +175,47 @@ TEST_F(CliTest, FileFailuresExitWithOneAndLeaveNoPartialFile)
     EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"T.A", "adir", "keep.txt"}));
 }
 
+// Type 0's action routine at the first code byte (0x5BB0 in the plain
+// edition): LOOK(F), an unknown command, a stray byte, END, and a jump back.
+std::string SmallObjectFile()
+{
+    std::string file(0xF0, '\0');
+    file[0x10] = '\xB0';
+    file[0x30] = '\x5B';
+    return file + "\x20\xEA\x17\xA0\x42\xEA\x60\x4C\xB0\x5B";
+}
+
+std::string OtherTypes(const std::string& blank)
+{
+    std::string text;
+    for (int t = 1; t < 32; ++t)
+        text += SEP + "\nNAME Character" + std::to_string(t) + "\n" + blank + "DEFINE TYPE\n";
+    return text;
+}
+
+TEST_F(CliTest, DecodesAnObjectFileDirectOrTidied)
+{
+    Write("O.SMALL", SmallObjectFile());
+    Outcome run = Quorble("decode --no-tidy O.SMALL");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Author: \n" + SEP + "\nNAME Character0\nDEFINE TYPE\nDEFINE ACTION\n"
+                       "00F0: LOOK(F)\n00F3: UNKNOWN COMMAND\n00F5: EA\n00F6: END\n00F7: GOTO 0x00F0\n" +
+                       OtherTypes(""));
+
+    run = Quorble("decode O.SMALL");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Author: \n" + SEP + "\nNAME Character0\n\nDEFINE TYPE\n\nDEFINE ACTION\n\n"
+                       "LABEL Label00F0\n  LOOK(F)\n  EA\n  END\n  GOTO Label00F0\n" +
+                       OtherTypes("\n"));
+
+    // In the e edition the same address lies past the end of the file: the
+    // block is empty and keeps its heading.
+    Write("prog.bin", SmallObjectFile());
+    run = Quorble("decode --as eO prog.bin --no-tidy");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Author: \n" + SEP + "\nNAME Character0\nDEFINE TYPE\nDEFINE ACTION\n" + OtherTypes(""));
+}
+
 // A plain-edition object file: a zero header, then MOVE(E) through the
 // plain run-time's routine.
 const std::string PLAIN_MOVE = std::string(0xF0, '\0') + "\xA9\x05\x20\xAE\x19";
