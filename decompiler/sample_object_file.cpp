@@ -16,7 +16,6 @@ using namespace object_layout;
 
 constexpr std::string_view AUTHOR = "Sample\r";
 constexpr std::uint32_t ADDRESS_LIMIT = 0xFFFF;
-constexpr std::uint8_t END_OPCODE = 0x60; // RTS, the END statement
 constexpr std::size_t BRANCH_REACH_BACK = 128;
 constexpr std::size_t BRANCH_REACH_FORWARD = 127;
 
