@@ -1,6 +1,8 @@
 #include "common/file_io.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <random>
 
@@ -76,6 +78,25 @@ int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
     return -1;
 }
 
+// A link is followed to the file it names, so that the rename replaces that
+// file and the link survives. A path that does not exist yet stays as given.
+std::string ResolvedTarget(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : path;
+}
+
+// A device or pipe, such as /dev/null or /dev/stdout, cannot be replaced by
+// a new file; it is written in place.
+void WriteInPlace(const std::string& path, std::string_view bytes)
+{
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.get() < 0)
+        Fail("Cannot open file", path, errno);
+    if (!WriteAll(file.get(), bytes.data(), bytes.size()) || file.Close() != 0)
+        Fail("Cannot write file", path, errno);
+}
+
 } // namespace
 
 QZByteArray ReadWholeFile(const std::string& path)
@@ -104,18 +125,26 @@ QZByteArray ReadWholeFile(const std::string& path)
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
+    const std::string target = ResolvedTarget(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        Fail("Cannot write file", path, EISDIR);
+    if (exists && !S_ISREG(existing.st_mode)) {
+        WriteInPlace(path, bytes);
+        return;
+    }
+
     std::string temporaryPath;
-    Descriptor file(CreateTemporaryBeside(path, temporaryPath));
+    Descriptor file(CreateTemporaryBeside(target, temporaryPath));
     if (file.get() < 0)
         Fail("Cannot create file", path, errno);
-
-    struct stat existing {};
     bool ok = WriteAll(file.get(), bytes.data(), bytes.size());
-    if (ok && ::stat(path.c_str(), &existing) == 0)
+    if (ok && exists)
         ok = ::fchmod(file.get(), existing.st_mode & 07777) == 0;
     ok = ok && ::fsync(file.get()) == 0;
     ok = file.Close() == 0 && ok;
-    ok = ok && ::rename(temporaryPath.c_str(), path.c_str()) == 0;
+    ok = ok && ::rename(temporaryPath.c_str(), target.c_str()) == 0;
     if (!ok) {
         int error = errno;
         ::unlink(temporaryPath.c_str());

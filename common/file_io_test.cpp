@@ -58,6 +58,19 @@ TEST_F(FileIoTest, ReplacesAnExistingFileAndKeepsItsPermissions)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(FileIoTest, WritesThroughALinkAndIntoDevicesInPlace)
+{
+    WriteFileAtomically(Path("real"), std::string_view("old"));
+    fs::create_symlink(Path("real"), Path("link"));
+    WriteFileAtomically(Path("link"), std::string_view("new"));
+    EXPECT_TRUE(fs::is_symlink(Path("link")));
+    EXPECT_EQ(ReadWholeFile(Path("real")), (QZByteArray{'n', 'e', 'w'}));
+    EXPECT_EQ(EntryCount(), 2u);
+
+    WriteFileAtomically("/dev/null", std::string_view("gone"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST_F(FileIoTest, MissingFileNamesThePathAndTheReason)
 {
     try {
