@@ -1,0 +1,24 @@
+#include "app/failure_dialog.h"
+
+#include <cstdlib>
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/failure_text.h"
+
+void ShowFailureReport(QWidget* parent, std::string_view message)
+{
+    const std::string text = FailureReportText(message);
+    QMessageBox report(QMessageBox::Critical, QCoreApplication::applicationName(),
+                       QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
+                       QMessageBox::NoButton, parent);
+    QPushButton* goOn = report.addButton(QMessageBox::tr("Continue"), QMessageBox::AcceptRole);
+    QPushButton* end = report.addButton(QMessageBox::tr("End Program"), QMessageBox::DestructiveRole);
+    report.setDefaultButton(goOn);
+    report.setEscapeButton(goOn);
+    report.exec();
+    if (report.clickedButton() == end)
+        QCoreApplication::exit(EXIT_FAILURE);
+}

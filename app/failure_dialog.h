@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+class QWidget;
+
+// The application's error report for a failure that escaped an event: a
+// dialog titled with the application's name that shows the message and asks
+// whether to go on or to end the program. Ending leaves the event loop at
+// once with a failure status.
+void ShowFailureReport(QWidget* parent, std::string_view message);

@@ -1,0 +1,36 @@
+// quorble-decoder: the window for decoding, editing, packing and converting
+// the kit's token and object files.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+
+#include "app/application_setup.h"
+#include "app/display_check.h"
+#include "app/main_form.h"
+
+namespace {
+
+std::optional<std::string> EnvironmentVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Without a display Qt would abort with a core dump; say why instead.
+    if (const std::optional<std::string> message = MissingDisplayMessage(EnvironmentVariable)) {
+        std::fprintf(stderr, "%s\n", message->c_str());
+        return EXIT_FAILURE;
+    }
+    // Qt 6 scales the designed sizes to the screen's pixel density by itself.
+    QApplication application(argc, argv);
+    SetUpApplication();
+    TQZMainForm QZMainForm;
+    QZMainForm.show();
+    return application.exec();
+}

@@ -1,0 +1,202 @@
+#include "app/main_form.h"
+
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMimeData>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+#include <QUrl>
+
+#include "app/failure_dialog.h"
+#include "app/text_area_lines.h"
+#include "converter/convert.h"
+#include "decompiler/decompile.h"
+#include "tokens/detokenise.h"
+#include "tokens/tokenise.h"
+#include "ui_main_form.h"
+
+namespace {
+
+// Paths cross into the core in the file system's own encoding.
+std::string PathBytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString PathText(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::optional<std::string> ChosenPath(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return PathBytes(path);
+}
+
+QStringList LocalFiles(const QMimeData* data)
+{
+    QStringList paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+// The designed typeface is not on every system; a proportional stand-in
+// would break the decompiled columns, so the system's fixed-width font
+// takes its place.
+void EnsureFixedPitch(QWidget* widget)
+{
+    if (!QFontInfo(widget->font()).fixedPitch())
+        widget->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+// Centres the client area, as the window's frame is not known before the
+// window is first shown.
+void CentreOnScreen(QWidget* window)
+{
+    if (const QScreen* screen = window->screen())
+        window->setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry()));
+}
+
+} // namespace
+
+TQZMainForm::TQZMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TQZMainForm>())
+{
+    ui_->setupUi(this);
+    EnsureFixedPitch(ui_->OutputDisplay);
+    CentreOnScreen(this);
+}
+
+TQZMainForm::~TQZMainForm() = default;
+
+// Failures are caught here rather than left to unwind through Qt's event
+// dispatch, which is not built to carry exceptions.
+void TQZMainForm::RunReportingFailure(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        ShowFailureReport(this, failure.what());
+    }
+}
+
+LineList TQZMainForm::Detokenise(const QZByteArray& data)
+{
+    return ::Detokenise(data);
+}
+
+QZByteArray TQZMainForm::Tokenise(const LineList& lines)
+{
+    return ::Tokenise(lines);
+}
+
+LineList TQZMainForm::Decompile(const QZByteArray& data, bool eEdition, bool tidy)
+{
+    return ::Decompile(data, eEdition, tidy);
+}
+
+QZByteArray TQZMainForm::Convert(const QZByteArray& data, bool eEdition)
+{
+    return ::Convert(data, eEdition);
+}
+
+void TQZMainForm::btnConvertClick()
+{
+    RunReportingFailure([this] { actions_.btnConvertClick(); });
+}
+
+void TQZMainForm::btnSaveAsTextClick()
+{
+    RunReportingFailure([this] { actions_.btnSaveAsTextClick(); });
+}
+
+void TQZMainForm::btnLoadFileClick()
+{
+    RunReportingFailure([this] { actions_.btnLoadFileClick(); });
+}
+
+void TQZMainForm::btnSaveAsTokenClick()
+{
+    RunReportingFailure([this] { actions_.btnSaveAsTokenClick(); });
+}
+
+void TQZMainForm::FormDropFiles(const QStringList& paths)
+{
+    std::vector<std::string> pathBytes;
+    for (const QString& path : paths)
+        pathBytes.push_back(PathBytes(path));
+    RunReportingFailure([this, &pathBytes] { actions_.FormDropFiles(pathBytes); });
+}
+
+void TQZMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TQZMainForm::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = LocalFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    FormDropFiles(paths);
+}
+
+void TQZMainForm::ClearText()
+{
+    ui_->OutputDisplay->clear();
+}
+
+// One assignment of the whole text: appending line by line would cost a
+// document change and its notifications for each of tens of thousands of lines.
+void TQZMainForm::ReplaceLines(const LineList& lines)
+{
+    ui_->OutputDisplay->setPlainText(QString::fromStdString(TextAreaTextOf(lines)));
+}
+
+std::size_t TQZMainForm::LineCount() const
+{
+    const QTextDocument* document = ui_->OutputDisplay->document();
+    return document->isEmpty() ? 0 : static_cast<std::size_t>(document->blockCount());
+}
+
+LineList TQZMainForm::CurrentLines() const
+{
+    const QByteArray text = ui_->OutputDisplay->toPlainText().toUtf8();
+    return LinesOfTextAreaText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+void TQZMainForm::SetFileLabel(const std::string& text)
+{
+    ui_->lblFileName->setText(PathText(text));
+}
+
+bool TQZMainForm::IsTidyCodeTicked() const
+{
+    return ui_->cbTidyCode->isChecked();
+}
+
+std::optional<std::string> TQZMainForm::AskSavePath(const std::string& initialDirectory,
+                                                    const std::string& suggestedName)
+{
+    return ChosenPath(QFileDialog::getSaveFileName(this, QString(), PathText(initialDirectory + suggestedName)));
+}
+
+std::optional<std::string> TQZMainForm::AskOpenPath()
+{
+    return ChosenPath(QFileDialog::getOpenFileName(this));
+}

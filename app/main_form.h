@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QStringList>
+#include <QWidget>
+
+#include "app/main_actions.h"
+#include "app/main_view.h"
+#include "common/byte_array.h"
+#include "common/line_list.h"
+
+namespace Ui {
+class TQZMainForm;
+}
+
+// The one window. Its design lives in main_form.ui; every event it handles
+// runs one action of MainActions, and a failure escaping an action is shown
+// in the application's error report.
+class TQZMainForm : public QWidget, private MainView {
+    Q_OBJECT
+
+public:
+    explicit TQZMainForm(QWidget* parent = nullptr);
+    ~TQZMainForm() override;
+
+    const QZByteArray& LoadedData() const { return actions_.LoadedData(); }
+    const std::string& LoadedPath() const { return actions_.LoadedPath(); }
+
+    // The conversions, which use none of the window's state.
+    static LineList Detokenise(const QZByteArray& data);
+    static QZByteArray Tokenise(const LineList& lines);
+    static LineList Decompile(const QZByteArray& data, bool eEdition, bool tidy);
+    static QZByteArray Convert(const QZByteArray& data, bool eEdition);
+
+public slots:
+    void btnConvertClick();
+    void btnSaveAsTextClick();
+    void btnLoadFileClick();
+    void btnSaveAsTokenClick();
+    void FormDropFiles(const QStringList& paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ClearText() override;
+    void ReplaceLines(const LineList& lines) override;
+    std::size_t LineCount() const override;
+    LineList CurrentLines() const override;
+    void SetFileLabel(const std::string& text) override;
+    bool IsTidyCodeTicked() const override;
+    std::optional<std::string> AskSavePath(const std::string& initialDirectory,
+                                           const std::string& suggestedName) override;
+    std::optional<std::string> AskOpenPath() override;
+
+    void RunReportingFailure(const std::function<void()>& action);
+
+    std::unique_ptr<Ui::TQZMainForm> ui_;
+    MainActions actions_{*this};
+};
