@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png for the README: the window under Xvfb with a
+# made-up object file loaded and decompiled. Needs xvfb-run (tools/install-deps.sh).
+# BUILD names the build directory to use (default: build, the release build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BUILD:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORBLE_TESTS=OFF >/dev/null
+cmake --build "$build" --target quorble-screenshot -j "$(nproc)"
+
+mkdir -p docs
+# A screen larger than the window, which the window is centred on; the
+# picture holds the window alone.
+xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+  "$build/bin/quorble-screenshot" docs/screenshot.png
+echo "Wrote docs/screenshot.png"
