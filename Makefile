@@ -7,7 +7,7 @@ FUZZ_BUILD := build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps release test run install fuzz clean
+.PHONY: all deps release test run install bench fuzz clean
 
 all: release
 
@@ -30,6 +30,12 @@ run: release
 
 install: release
 	cmake --install $(BUILD)
+
+# The benchmark suite, then whole-process timing against a disassembler.
+bench: release
+	@tools/install-deps.sh --bench
+	$(BUILD)/bin/quorble-bench
+	tools/bench-peer.sh $(BUILD)
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang, ASan, UBSan).
 fuzz: deps
