@@ -9,8 +9,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$build/bin/quorble-sample" "$work/O.BENCH" --size 65536
-quorble="$build/bin/quorble decode $work/O.BENCH -o $work/quorble.txt"
-da65="da65 --start-addr 0x5AC0 $work/O.BENCH -o $work/da65.s"
+# Both write their text to standard output, which hyperfine discards.
+quorble="$build/bin/quorble decode $work/O.BENCH"
+da65="da65 --start-addr 0x5AC0 $work/O.BENCH -o /dev/stdout"
 
 hyperfine --style basic --warmup 5 --min-runs 40 --export-json "$work/times.json" \
   -n "quorble decode (tidy)" "$quorble" -n "da65" "$da65"
