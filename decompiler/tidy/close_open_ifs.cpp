@@ -12,7 +12,7 @@ bool ClosesBlocks(const std::string& line)
     return line.starts_with("DEFINE") || line.starts_with("LABEL") || line.starts_with("-");
 }
 
-}  // namespace
+} // namespace
 
 void CloseOpenIfs(LineList& lines)
 {

@@ -5,9 +5,10 @@
 // A backward jump keeps its line, and the ENDIF after it stays an ENDIF:
 // turning it into ELSE would lose the loop that the jump makes.
 //
-// Where each label line stands is known up front, since this step inserts
-// none; the ENDIF lines to insert are counted per line and the new list is
-// built in one pass at the end.
+// Where each label line stands is known up front: this step inserts none,
+// and the one line below the walk that it rewrites, the line after the
+// jump, lies behind every later search. The ENDIF lines to insert are
+// counted per line and the new list is built in one pass at the end.
 
 #include "decompiler/tidy/line_index.h"
 #include "decompiler/tidy/line_text.h"
@@ -26,14 +27,13 @@ LineList WithEndifsBefore(LineList& lines, const std::vector<std::size_t>& endif
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void MakeElseBranches(LineList& lines)
 {
-    LineIndex labelLines;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].starts_with("LABEL "))
-            labelLines.Add(lines[i], i);
+    LineIndex<std::string> labelLines(lines, [](const std::string& line) {
+        return line.starts_with("LABEL ") ? std::optional(line) : std::nullopt;
+    });
     std::vector<std::size_t> endifsBefore(lines.size(), 0);
 
     // The line after a jump is an inserted "ENDIF" when a label line stands
@@ -44,10 +44,7 @@ void MakeElseBranches(LineList& lines)
         const std::string label = "LABEL " + std::string(CharsFrom(lines[i], 12));
         // Lines i and i + 1 are about to become empty and an ELSE line,
         // neither of which can be the label line.
-        auto found = labelLines.FirstAfter(label, i + 1);
-        // An earlier ELSE may have overwritten a line that read like a label.
-        while (found && lines[*found] != label)
-            found = labelLines.FirstAfter(label, *found);
+        const auto found = labelLines.FirstAfter(label, i + 1);
         if (!found)
             continue;
         lines[i].clear();

@@ -33,7 +33,7 @@ void Indent(std::string& line, int& width)
         width += STEP;
 }
 
-}  // namespace
+} // namespace
 
 void IndentAndSpace(LineList& lines)
 {

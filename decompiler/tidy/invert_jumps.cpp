@@ -6,11 +6,15 @@
 //
 // The walk builds the new list as it goes. Only jumps above a line can place
 // an ENDIF before it, so by the time the walk reaches a line, the ENDIFs in
-// front of it are all known. Targets are offsets, so every ENDIF placed
-// before a line carries that line's own offset: the lines in front of it are
-// copies of one line, and a count stands for them.
+// front of it are all known. Targets are offsets of four digits or more, so
+// an ENDIF goes in before a line only when its target is that line's offset,
+// and carries that offset: the ENDIFs in front of a line are copies of one
+// line, a count stands for them, and a later search for another offset finds
+// none of them. An ENDIF line is neither a jump nor an IF CONTENTS line, so
+// the walk has nothing to do at one.
 
 #include <list>
+#include <unordered_map>
 
 #include "decompiler/tidy/line_index.h"
 #include "decompiler/tidy/line_text.h"
@@ -30,13 +34,14 @@ class TrailingEndifs {
 public:
     void Place(std::string_view target)
     {
-        const auto first = firstByOffset_.find(target);
+        const auto key = PackedOffsetKey(target);
+        const auto first = key ? firstByOffset_.find(*key) : firstByOffset_.end();
         if (first != firstByOffset_.end()) {
             first->second = lines_.insert(first->second, EndifLine(target));
             return;
         }
         const auto added = lines_.insert(lines_.end(), EndifLine(target));
-        firstByOffset_.try_emplace(std::string(OffsetKey(*added)), added);
+        firstByOffset_.try_emplace(*PackedOffsetKey(OffsetKey(*added)), added);
     }
 
     void MoveTo(LineList& out)
@@ -47,7 +52,7 @@ public:
 
 private:
     std::list<std::string> lines_;
-    TextMap<std::list<std::string>::iterator> firstByOffset_;
+    std::unordered_map<std::uint64_t, std::list<std::string>::iterator> firstByOffset_;
 };
 
 // Items 1 and 2: a conditional jump "IF NOT c GOTO" becomes "IF c GOTO" and
@@ -75,13 +80,11 @@ void MergeHitBy(std::string& previous, std::string& line)
     }
 }
 
-}  // namespace
+} // namespace
 
 void InvertConditionalJumps(LineList& lines)
 {
-    LineIndex byOffset;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        byOffset.Add(OffsetKey(lines[i]), i);
+    LineIndex<std::uint64_t> byOffset(lines, [](std::string_view line) { return PackedOffsetKey(OffsetKey(line)); });
     std::vector<std::size_t> endifsBefore(lines.size(), 0);
     TrailingEndifs trailing;
 
@@ -93,7 +96,8 @@ void InvertConditionalJumps(LineList& lines)
         if (InvertCondition(line)) {
             const std::string target(JumpTarget(line));
             line = ReplaceAllIgnoringCase(line, " GOTO 0x" + target, "");
-            if (const auto below = byOffset.FirstAfter(target, i))
+            const auto key = PackedOffsetKey(target);
+            if (const auto below = key ? byOffset.FirstAfter(*key, i) : std::nullopt)
                 ++endifsBefore[*below];
             else
                 trailing.Place(target);

@@ -1,44 +1,88 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-// Hashes std::string keys and std::string_view probes alike, so that a map
-// keyed by text can be searched with a view into a line.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
+#include "common/line_list.h"
 
-template <class Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+// A line's offset key (its first four characters, or the whole line when it
+// is shorter) packed into a number together with its length, so that the
+// keys of a long list are compared and sorted without strings. A target of
+// more than four characters matches no line and has no packed form.
+inline std::optional<std::uint64_t> PackedOffsetKey(std::string_view text)
+{
+    if (text.size() > 4)
+        return std::nullopt;
+    std::uint64_t packed = text.size();
+    for (char c : text)
+        packed = packed << 8 | static_cast<unsigned char>(c);
+    return packed;
+}
 
-// The indexes of the lines of a list, grouped by a key taken from each line
-// (such as its offset), so that a step that walks the list from top to
-// bottom finds "the first line below with this key" by a look-up instead of
-// a scan.
+// The lines of a list grouped by a key taken from each (its packed offset,
+// or the whole text of a label line), so that a step that walks the list
+// from top to bottom finds "the first line with this key" or "the first line
+// below with this key" by a binary search instead of a scan.
+template <class Key>
 class LineIndex {
 public:
-    // Indexes are added in increasing order.
-    void Add(std::string_view key, std::size_t index);
+    // Indexes the lines for which keyOf gives a key.
+    template <class KeyOf>
+    LineIndex(const LineList& lines, KeyOf keyOf)
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (std::optional<Key> key = keyOf(lines[i]))
+                entries_.push_back({std::move(*key), i});
+        std::ranges::stable_sort(entries_, {}, &Entry::key);
+        unseen_.resize(entries_.size());
+        for (std::size_t at = 0; at < entries_.size(); ++at)
+            unseen_[at] = at;
+    }
 
-    // The first index added with this key.
-    std::optional<std::size_t> First(std::string_view key) const;
+    // The first line with this key.
+    std::optional<std::size_t> First(const Key& key) const
+    {
+        const std::size_t group = GroupOf(key);
+        if (group == entries_.size())
+            return std::nullopt;
+        return entries_[group].index;
+    }
 
-    // The first index added with this key that lies past `after`. Indexes up
-    // to `after` are dropped for good, so that a walk pays for each index
-    // once: a later call sees only what lies past every earlier `after`.
-    std::optional<std::size_t> FirstAfter(std::string_view key, std::size_t after);
+    // The first line with this key that lies past line `after`. Lines up to
+    // `after` are dropped for good, so that a walk pays for each line once: a
+    // later call sees only what lies past every earlier `after`.
+    std::optional<std::size_t> FirstAfter(const Key& key, std::size_t after)
+    {
+        const std::size_t group = GroupOf(key);
+        if (group == entries_.size())
+            return std::nullopt;
+        std::size_t& at = unseen_[group];
+        while (at < entries_.size() && entries_[at].key == key && entries_[at].index <= after)
+            ++at;
+        if (at == entries_.size() || entries_[at].key != key)
+            return std::nullopt;
+        return entries_[at].index;
+    }
 
 private:
-    struct Indexes {
-        std::vector<std::size_t> ascending;
-        std::size_t next = 0;
+    struct Entry {
+        Key key;
+        std::size_t index;
     };
-    TextMap<Indexes> byKey_;
+
+    // Where the entries with this key begin, or the entry count if none has it.
+    std::size_t GroupOf(const Key& key) const
+    {
+        const auto found = std::ranges::lower_bound(entries_, key, {}, &Entry::key);
+        if (found == entries_.end() || found->key != key)
+            return entries_.size();
+        return static_cast<std::size_t>(found - entries_.begin());
+    }
+
+    std::vector<Entry> entries_;  // by key, then by line
+    std::vector<std::size_t> unseen_;  // at a group's first entry: its first entry not yet dropped
 };

@@ -17,7 +17,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b)
     return std::ranges::equal(a, b, [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
-}  // namespace
+} // namespace
 
 std::string_view CharsAt(std::string_view line, std::size_t first, std::size_t count)
 {

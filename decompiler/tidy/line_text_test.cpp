@@ -57,4 +57,4 @@ TEST(LineText, ReplacementFoldsAsciiLettersOnlyAndGoesLeftToRight)
         EXPECT_EQ(ReplaceAllIgnoringCase(c.line, c.pattern, c.replacement), c.expected) << c.line;
 }
 
-}  // namespace
+} // namespace

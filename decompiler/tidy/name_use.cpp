@@ -11,7 +11,7 @@ unsigned char Byte(char c)
     return static_cast<unsigned char>(c);
 }
 
-}  // namespace
+} // namespace
 
 NameUse::NameUse(const LineList& lines)
 {

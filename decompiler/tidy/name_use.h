@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/line_list.h"
-#include "decompiler/tidy/line_index.h"
+#include "decompiler/tidy/text_map.h"
 
 // For each label name of a list (the text after "LABEL " of its label
 // lines), how many of its lines contain that name right now. Step 5 keeps the

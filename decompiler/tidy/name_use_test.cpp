@@ -22,4 +22,4 @@ TEST(NameUse, CountsEveryLineThatContainsAName)
     EXPECT_FALSE(use.Used("LabelNone"));
 }
 
-}  // namespace
+} // namespace

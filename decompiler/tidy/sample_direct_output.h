@@ -36,6 +36,7 @@ private:
     static constexpr std::uint32_t CODE_AREA = 0xF0;
     static constexpr std::uint32_t WIDE_START = 0xFF80;
     static constexpr int TYPE_COUNT = 32;
+    static constexpr std::array<std::uint32_t, 8> TEMPLATE_SIZES = {1, 2, 2, 3, 4, 5, 6, 7};
 
     explicit DirectOutputSample(std::uint32_t seed) : random_(seed) {}
 
@@ -71,9 +72,9 @@ private:
         };
         std::string name;
         if (Chance(50)) {
-            while (name.size() < 16 && Chance(85))
+            while (name.size() < AUTHOR_FIELD_SIZE && Chance(85))
                 name += OneOf(PIECES);
-            name.resize(std::min<std::size_t>(name.size(), 16));
+            name.resize(std::min(name.size(), AUTHOR_FIELD_SIZE));
         } else {
             name = "Fred";
         }
@@ -104,7 +105,7 @@ private:
         offsets_.clear();
         for (std::size_t i = 0; i <= count; ++i) {
             offsets_.push_back(nextOffset_);
-            nextOffset_ += std::array<std::uint32_t, 8>{1, 2, 2, 3, 4, 5, 6, 7}[Below(8)];
+            nextOffset_ += TEMPLATE_SIZES[Below(TEMPLATE_SIZES.size())];
         }
         const std::size_t innerHits = action && Chance(20) ? Below(count + 1) : count + 1;
         for (std::size_t i = 0; i < count; ++i) {

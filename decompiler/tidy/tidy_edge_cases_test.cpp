@@ -97,6 +97,30 @@ TEST_P(TidyEdgeCases, EmptyListStaysEmpty)
     EXPECT_TRUE(Tidied({}, GetParam().whole).empty());
 }
 
+// Steps 3, 5 and 7 on their own, on lines the decompiler would not write
+// but that these steps take like any other.
+TEST_P(TidyEdgeCases, ElseStepSeesTheEndifItInsertedAfterAJump)
+{
+    LineList lines = {"0100: GOTO ENDIFA", "0104: ENDIF", "0105: GOTO Label0200", "LABEL ENDIFA", "LABEL Label0200"};
+    (*GetParam().steps)[2](lines);
+    EXPECT_TRUE(
+        SameLines({"", "0104: ELSE", "0105: GOTO Label0200", "ENDIF", "LABEL ENDIFA", "LABEL Label0200"}, lines));
+}
+
+TEST_P(TidyEdgeCases, LabelStepCountsOnlyLinesNotYetEmptied)
+{
+    LineList lines = {"LABEL OWN", "UNKNOWN COMMAND", "LABEL KNOWN", "LABEL", "LABEL Label0100", "GOTO Label0100"};
+    (*GetParam().steps)[4](lines);
+    EXPECT_TRUE(SameLines({"LABEL OWN", "", "", "LABEL ", "LABEL Label0100", "GOTO Label0100"}, lines));
+}
+
+TEST_P(TidyEdgeCases, BalanceStepForgetsIfsOpenAtDefineType)
+{
+    LineList lines = {"IF KEY", "DEFINE TYPE", "END"};
+    (*GetParam().steps)[6](lines);
+    EXPECT_TRUE(SameLines({"IF KEY", "DEFINE TYPE", "END"}, lines));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, TidyEdgeCases, ::testing::ValuesIn(TIDY_FORMS), TidyFormName);
 
-}  // namespace
+} // namespace

@@ -34,4 +34,4 @@ TEST(TidyEquivalence, LargeSamples)
         ExpectSameSteps(DirectOutputSample::Make(seed, {3000, seed == 1003}), seed);
 }
 
-}  // namespace
+} // namespace

@@ -79,4 +79,4 @@ TEST_P(TidyWorkedExamples, BackwardJumpKeepsItsLabel)
 
 INSTANTIATE_TEST_SUITE_P(BothForms, TidyWorkedExamples, ::testing::ValuesIn(TIDY_FORMS), TidyFormName);
 
-}  // namespace
+} // namespace

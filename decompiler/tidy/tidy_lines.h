@@ -8,7 +8,9 @@
 // block becomes ELSE, the remaining jumps name LABEL lines, offsets go,
 // UNKNOWN COMMAND lines and unused labels are dropped, open IFs are closed
 // and the lines are indented and spaced. The list is rewritten in place, in
-// time proportional to its length.
+// time proportional to its length, into the lines that the steps done
+// literally would give, for any list the decompiler writes: any author name,
+// offsets of any size, blocks that overlap.
 void TidyLines(LineList& lines);
 
 // One step of the pass, rewriting the whole list.

@@ -137,7 +137,7 @@ void IndentAndSpace(LineList& lines)
     }
 }
 
-}  // namespace
+} // namespace
 
 const std::array<TidyStep, 8> TIDY_REFERENCE_STEPS = {
     InvertConditionalJumps, LabelJumpTargets, MakeElseBranches, StripOffsets,

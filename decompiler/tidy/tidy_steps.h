@@ -7,6 +7,11 @@
 // The eight steps of the tidy pass, in the order TidyLines runs them. Each
 // walks the list once from top to bottom and builds the new list as it goes;
 // they are declared here so that tests can look at the list between steps.
+//
+// Each gives the lines that the step done literally gives (TidyLinesReference).
+// Steps 1 and 2 count on the lines being the decompiler's: jump targets are
+// offsets, and only the author line, the first, holds free text. The other
+// steps take lines of any shape.
 
 // 1. Conditional jumps get the opposite condition and an ENDIF at their target.
 void InvertConditionalJumps(LineList& lines);

@@ -21,6 +21,11 @@ inline const std::array<TidyForm, 2> TIDY_FORMS = {{
     {"Reference", TidyLinesReference, &TIDY_REFERENCE_STEPS},
 }};
 
+inline void PrintTo(const TidyForm& form, std::ostream* out)
+{
+    *out << form.name;
+}
+
 inline std::string TidyFormName(const ::testing::TestParamInfo<TidyForm>& info)
 {
     return info.param.name;
