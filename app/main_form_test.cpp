@@ -216,6 +216,7 @@ TEST_F(MainFormTest, DroppingFilesAnywhereLoadsOnlyTheFirst)
         Text()->clear();
         DropFiles(paths, at);
         EXPECT_EQ(form_.LoadedPath(), paths[0].toStdString());
+        EXPECT_EQ(form_.LoadedData(), first);
         EXPECT_EQ(Label()->text(), "Current file: O.FIRST");
         EXPECT_EQ(Text()->toPlainText(), TextOf(Decompile(first, false, true)));
     }
