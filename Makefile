@@ -26,7 +26,7 @@ test: deps
 	ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 
 run: release
-	$(BUILD)/bin/quorble --help
+	$(BUILD)/bin/quorble-decoder
 
 install: release
 	cmake --install $(BUILD)
