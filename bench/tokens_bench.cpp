@@ -20,7 +20,8 @@ LineList ScriptText(std::size_t bytes)
         std::string line(2 * pick(4), ' ');
         for (int words = 1 + pick(3); words > 0; --words) {
             line += TOKENS[pick(TOKEN_COUNT - 1)];
-            line += pick(1) ? " Character" + std::to_string(pick(31)) : " " + std::to_string(pick(255));
+            line += pick(1) ? " Character" : " ";
+            line += std::to_string(pick(255));
         }
         size += line.size() + 1;
         lines.push_back(std::move(line));
