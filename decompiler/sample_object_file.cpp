@@ -9,6 +9,8 @@
 #include "decompiler/code_block.h"
 #include "decompiler/compiled_patterns.h"
 #include "decompiler/operand_tables.h"
+#include "decompiler/sample_plan.h"
+#include "decompiler/sample_structured_code.h"
 
 namespace {
 
@@ -16,43 +18,6 @@ using namespace object_layout;
 
 constexpr std::string_view AUTHOR = "Sample\r";
 constexpr std::uint32_t ADDRESS_LIMIT = 0xFFFF;
-constexpr std::size_t BRANCH_REACH_BACK = 128;
-constexpr std::size_t BRANCH_REACH_FORWARD = 127;
-
-// SplitMix64: small, and the same numbers on every platform.
-class SampleRandom {
-public:
-    explicit SampleRandom(std::uint64_t seed) : state_(seed) {}
-
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-
-    // A number from 0 to n - 1 (n > 0).
-    std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
-
-    bool Percent(unsigned percent) { return Below(100) < percent; }
-
-private:
-    std::uint64_t state_;
-};
-
-struct Routine {
-    int type = 0;
-    BlockKind kind = BlockKind::Action;
-    std::size_t start = 0;
-    std::size_t length = 0;
-};
-
-struct Statement {
-    std::uint8_t pattern = 0;
-    std::size_t offset = 0;
-    std::size_t routine = 0;
-};
 
 bool IsJump(const BytePattern& pattern)
 {
@@ -77,7 +42,8 @@ public:
           lastReachable_(ADDRESS_LIMIT - loadBase_)
     {
         for (std::size_t i = 0; i < BYTE_PATTERNS.size(); ++i) {
-            if (IsExcluded(PATTERNS[i].text, options.excludedStatements))
+            if (IsExcluded(PATTERNS[i].text, options.excludedStatements) ||
+                std::ranges::find(options.excludedTemplates, PATTERNS[i].hex) != options.excludedTemplates.end())
                 continue;
             statementPool_.push_back(static_cast<std::uint8_t>(i));
             if (IsJump(BYTE_PATTERNS[i]))
@@ -92,7 +58,7 @@ public:
         LayOutRoutines();
         ChooseStatements();
         WriteHeader();
-        for (const Statement& statement : statements_)
+        for (const SampleStatement& statement : statements_)
             WriteStatement(statement);
         file_.resize(options_.size);
         return file_;
@@ -142,32 +108,40 @@ private:
         routines_.back().length = CODE_AREA + codeBytes - offset;
     }
 
-    // Fills each routine with statements that fit, then END in its last byte.
     void ChooseStatements()
+    {
+        if (options_.family == SampleFamily::Realistic)
+            ChooseStructuredStatements();
+        else
+            ChooseJumpHeavyStatements();
+    }
+
+    void ChooseStructuredStatements()
+    {
+        StructuredCode code(random_, statementPool_, lastReachable_, statements_);
+        for (std::size_t r = 0; r < routines_.size(); ++r)
+            code.PlanRoutine(r, routines_[r]);
+        code.AimJumps(routines_);
+    }
+
+    // Fills each routine with statements that fit, half of them jumps or
+    // branches, then END in its last byte. Their targets are drawn as the
+    // bytes are written.
+    void ChooseJumpHeavyStatements()
     {
         for (std::size_t r = 0; r < routines_.size(); ++r) {
             std::size_t offset = routines_[r].start;
-            const std::size_t endOffset = routines_[r].start + routines_[r].length - 1;
-            while (offset < endOffset) {
-                const std::uint8_t pattern = PickStatement(endOffset - offset);
-                statements_.push_back({pattern, offset, r});
+            const std::size_t last = routines_[r].Last();
+            while (offset < last) {
+                const bool jump = random_.Percent(50) && !jumpPool_.empty();
+                const std::uint8_t pattern = PickFitting(random_, jump ? jumpPool_ : statementPool_, last - offset, fitting_);
+                statements_.push_back({pattern, offset, r, std::nullopt});
                 offset += BYTE_PATTERNS[pattern].length;
             }
-            statements_.push_back({END_PATTERN, endOffset, r});
+            statements_.push_back({END_PATTERN, last, r, std::nullopt});
         }
-        for (const Statement& statement : statements_)
+        for (const SampleStatement& statement : statements_)
             starts_.push_back(statement.offset);
-    }
-
-    std::uint8_t PickStatement(std::size_t room)
-    {
-        const bool jump = options_.family == SampleFamily::JumpHeavy && random_.Percent(50);
-        const std::vector<std::uint8_t>& pool = jump && !jumpPool_.empty() ? jumpPool_ : statementPool_;
-        fitting_.clear();
-        for (const std::uint8_t pattern : pool)
-            if (BYTE_PATTERNS[pattern].length <= room)
-                fitting_.push_back(pattern);
-        return fitting_.empty() ? END_PATTERN : fitting_[random_.Below(fitting_.size())];
     }
 
     void WriteHeader()
@@ -178,7 +152,7 @@ private:
             file_[SECOND_FLAGS + t] = SparseByte();
             file_[USER_FLAGS + t] = SparseByte();
         }
-        for (const Routine& routine : routines_) {
+        for (const SampleRoutine& routine : routines_) {
             const std::size_t low = (routine.kind == BlockKind::Action ? ACTION_LOW : HITS_LOW) + routine.type;
             const std::uint32_t address = loadBase_ + static_cast<std::uint32_t>(routine.start);
             file_[low] = static_cast<std::uint8_t>(address & 0xFF);
@@ -186,7 +160,7 @@ private:
         }
     }
 
-    void WriteStatement(const Statement& statement)
+    void WriteStatement(const SampleStatement& statement)
     {
         const BytePattern& pattern = BYTE_PATTERNS[statement.pattern];
         const std::span<std::uint8_t> bytes = std::span(file_).subspan(statement.offset, pattern.length);
@@ -196,7 +170,7 @@ private:
             WriteOperand(statement, pattern, i, bytes);
     }
 
-    void WriteOperand(const Statement& statement, const BytePattern& pattern, std::size_t pieceIndex,
+    void WriteOperand(const SampleStatement& statement, const BytePattern& pattern, std::size_t pieceIndex,
                       std::span<std::uint8_t> bytes)
     {
         const TextPiece& piece = pattern.pieces[pieceIndex];
@@ -222,11 +196,13 @@ private:
             return;
         case PieceForm::BranchTarget: {
             const std::size_t from = statement.offset + piece.k + 1;
-            v = static_cast<std::uint8_t>(BranchTarget(statement.routine, from) - from);
+            const std::size_t target = statement.target ? *statement.target : BranchTarget(statement.routine, from);
+            v = static_cast<std::uint8_t>(target - from);
             return;
         }
         case PieceForm::Address: {
-            const std::uint32_t address = loadBase_ + static_cast<std::uint32_t>(JumpTarget(statement.routine));
+            const std::size_t target = statement.target ? *statement.target : AnyStart();
+            const std::uint32_t address = loadBase_ + static_cast<std::uint32_t>(target);
             v = static_cast<std::uint8_t>(address >> 8);
             bytes[piece.kLow] = static_cast<std::uint8_t>(address & 0xFF);
             return;
@@ -251,9 +227,9 @@ private:
     // `from` and there is always a forward target.
     std::size_t BranchTarget(std::size_t routine, std::size_t from)
     {
-        const Routine& home = routines_[routine];
+        const SampleRoutine& home = routines_[routine];
         const std::size_t low = std::max(home.start, from > BRANCH_REACH_BACK ? from - BRANCH_REACH_BACK : 0);
-        const std::size_t high = std::min(home.start + home.length - 1, from + BRANCH_REACH_FORWARD);
+        const std::size_t high = std::min(home.Last(), from + BRANCH_REACH_FORWARD);
         const auto first = std::lower_bound(starts_.begin(), starts_.end(), low);
         const auto here = std::lower_bound(starts_.begin(), starts_.end(), from);
         const auto last = std::upper_bound(starts_.begin(), starts_.end(), high);
@@ -261,18 +237,11 @@ private:
         return back ? PickFrom(first, here) : PickFrom(here, last);
     }
 
-    // A statement start that a 16-bit address reaches: in realistic code
-    // mostly one of the same routine, otherwise anywhere.
-    std::size_t JumpTarget(std::size_t routine)
+    // Any statement start that a 16-bit address reaches.
+    std::size_t AnyStart()
     {
-        const Routine& home = routines_[routine];
-        const bool local = options_.family == SampleFamily::Realistic && random_.Percent(60) &&
-                           home.start <= lastReachable_;
-        const std::size_t low = local ? home.start : CODE_AREA;
-        const std::size_t high = local ? std::min<std::size_t>(home.start + home.length - 1, lastReachable_)
-                                       : lastReachable_;
-        return PickFrom(std::lower_bound(starts_.begin(), starts_.end(), low),
-                        std::upper_bound(starts_.begin(), starts_.end(), high));
+        return PickFrom(std::lower_bound(starts_.begin(), starts_.end(), CODE_AREA),
+                        std::upper_bound(starts_.begin(), starts_.end(), lastReachable_));
     }
 
     std::size_t PickFrom(std::vector<std::size_t>::const_iterator first, std::vector<std::size_t>::const_iterator last)
@@ -285,9 +254,6 @@ private:
     // Each bit set with a chance of one in four.
     std::uint8_t SparseByte() { return RandomByte() & RandomByte(); }
 
-    static constexpr std::uint8_t END_PATTERN = PATTERNS.size() - 1;
-    static_assert(PATTERNS[END_PATTERN].text == "END");
-
     const SampleOptions& options_;
     SampleRandom random_;
     const std::uint32_t loadBase_;
@@ -295,9 +261,9 @@ private:
     std::vector<std::uint8_t> statementPool_;
     std::vector<std::uint8_t> jumpPool_;
     std::vector<std::uint8_t> fitting_;
-    std::vector<Routine> routines_;
-    std::vector<Statement> statements_;
-    std::vector<std::size_t> starts_;
+    std::vector<SampleRoutine> routines_;
+    std::vector<SampleStatement> statements_;
+    std::vector<std::size_t> starts_; // of every statement, for jump-heavy targets
     QZByteArray file_;
 };
 

@@ -13,12 +13,16 @@
 
 enum class SampleFamily {
     // Types with and without routines, some with hits routines, some with
-    // hits routines only; random statements with sensible operands, relative
-    // branches forward and back inside their routine, jumps and calls to
-    // statement starts, every routine ending in END.
+    // hits routines only; statements with sensible operands, shaped as the
+    // kit's compiler writes a script: IF blocks as conditional branches
+    // forward over the block, nested a few deep, some with an ELSE (a JMP
+    // over the else part), loops as JMPs back to a statement start, and a
+    // few "IF ... GOTO" branches to a statement start, some of them
+    // backward. Every routine ends in END.
     Realistic,
     // The same layout with a jump or conditional branch every few bytes, to
-    // targets all over the file.
+    // statement starts all over the file, the branches forward and back in
+    // their routine: a stress test, far from any compiled script.
     JumpHeavy,
 };
 
@@ -33,6 +37,10 @@ struct SampleOptions {
     // No statement whose text template contains one of these is generated,
     // except END, which closes every routine.
     std::vector<std::string> excludedStatements;
+    // Nor any of these hex templates, written as the template table writes
+    // them ("A9xx20CA19"): a file of one edition that holds none of the other
+    // edition's run-time calls, for one.
+    std::vector<std::string> excludedTemplates;
 };
 
 QZByteArray GenerateObjectFile(const SampleOptions& options);

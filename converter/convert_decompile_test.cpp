@@ -1,0 +1,75 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "converter/conversions.h"
+#include "converter/convert.h"
+#include "decompiler/decompile.h"
+#include "decompiler/patterns.h"
+#include "decompiler/sample_object_file.h"
+#include "decompiler/test_object_file.h"
+
+namespace {
+
+// A decompiler template in the converter's notation: every operand slot
+// becomes the wildcard "##".
+std::string WithWildcards(std::string_view hex)
+{
+    std::string template_(hex);
+    for (std::size_t k = 0; k < template_.size(); k += 2)
+        if (hex.substr(k, 2).find_first_not_of("0123456789ABCDEF") != std::string_view::npos)
+            template_.replace(k, 2, "##");
+    return template_;
+}
+
+// The decompiler's templates that hold a run-time call of the other edition.
+// The decompiler reads them in a file of either edition, but the converter
+// only knows the calls of the file's own edition: the other edition's would
+// be moved like a jump into the file's code.
+std::vector<std::string> OtherEditionCalls(bool eEdition)
+{
+    std::vector<std::string> calls;
+    for (const PatternEntry& pattern : PATTERNS) {
+        const std::string template_ = WithWildcards(pattern.hex);
+        const auto isOtherEditionForm = [&](const ConversionRow& row) {
+            return row.plain != row.e && template_ == (eEdition ? row.plain : row.e);
+        };
+        if (std::ranges::any_of(CONVERSIONS, isOtherEditionForm))
+            calls.emplace_back(pattern.hex);
+    }
+    return calls;
+}
+
+// A script converted to the other edition decompiles, with that edition's
+// load base, to the very lines of the original. The generated header
+// addresses are zero or inside the code area, every address stays below
+// 0x10000 in both editions (files up to 0xA540 bytes), and the code makes
+// only calls that the conversion table covers: none of the other edition's,
+// and no KEY test, whose call the table lacks.
+TEST(ConvertDecompile, ConvertedFilesDecompileToTheSameLines)
+{
+    std::uint64_t seed = 1;
+    for (const SampleFamily family : {SampleFamily::Realistic, SampleFamily::JumpHeavy})
+        for (const bool eEdition : {false, true})
+            for (const std::size_t size : {std::size_t{300}, std::size_t{3000}, std::size_t{40000}}) {
+                SCOPED_TRACE(testing::Message() << "family " << static_cast<int>(family) << ", from e "
+                                                << eEdition << ", size " << size);
+                const QZByteArray file = GenerateObjectFile({.seed = seed++,
+                                                             .size = size,
+                                                             .eEdition = eEdition,
+                                                             .family = family,
+                                                             .excludedStatements = {"KEY"},
+                                                             .excludedTemplates = OtherEditionCalls(eEdition)});
+                const QZByteArray converted = Convert(file, eEdition);
+                for (const bool tidy : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "tidy " << tidy);
+                    ASSERT_NO_FATAL_FAILURE(
+                        ExpectSameLines(Decompile(converted, !eEdition, tidy), Decompile(file, eEdition, tidy)));
+                }
+            }
+}
+
+} // namespace
