@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "decompiler/decompile.h"
+#include "decompiler/sample_object_file.h"
 #include "decompiler/tidy/sample_direct_output.h"
-#include "decompiler/tidy/tidy_lines.h"
+#include "decompiler/tidy/tidy_steps.h"
 
 namespace {
 
@@ -31,6 +33,27 @@ void BM_TidyLines(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * direct.size()));
 }
 
+// One step of the pass, state.range(0), on what the steps before it made of
+// the direct output of a realistic 64 KB object file.
+void BM_TidyStep(benchmark::State& state)
+{
+    SampleOptions options;
+    options.size = 64 * 1024;
+    LineList input = Decompile(GenerateObjectFile(options), false, false);
+    const auto step = static_cast<std::size_t>(state.range(0));
+    for (std::size_t before = 0; before < step; ++before)
+        TIDY_STEPS[before](input);
+    for (auto _ : state) {
+        state.PauseTiming();
+        LineList lines = input;
+        state.ResumeTiming();
+        TIDY_STEPS[step](lines);
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.counters["lines"] = static_cast<double>(input.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_TidyLines)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_TidyStep)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);

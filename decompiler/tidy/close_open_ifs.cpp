@@ -1,8 +1,11 @@
 // Step 7, balancing. Counts the IFs that are open; "DEFINE TYPE" starts a
 // new type with none. An ENDIF closes one, or goes when none is open. Before
 // each heading, label line and separator line, and before the last line of
-// the list, the open IFs are closed by as many "ENDIF" lines.
+// the list, the open IFs are closed by as many "ENDIF" lines. The walk closes
+// up the list over the deleted lines as it goes; the closing lines go in
+// once it is done.
 
+#include "decompiler/tidy/line_insertion.h"
 #include "decompiler/tidy/tidy_steps.h"
 
 namespace {
@@ -16,11 +19,11 @@ bool ClosesBlocks(const std::string& line)
 
 void CloseOpenIfs(LineList& lines)
 {
-    LineList out;
-    out.reserve(lines.size() + lines.size() / 8);
+    std::vector<LineInsertion> closings;
     std::size_t open = 0;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string& line = lines[i];
+        const std::string& line = lines[i];
         if (line == "DEFINE TYPE")
             open = 0;
         if (line.starts_with("IF "))
@@ -33,10 +36,14 @@ void CloseOpenIfs(LineList& lines)
         // Deleting a line never makes an earlier one the last: only the
         // current line is ever deleted.
         if (ClosesBlocks(line) || i + 1 == lines.size()) {
-            out.insert(out.end(), open, "ENDIF");
+            if (open > 0)
+                closings.push_back({kept, open, "ENDIF"});
             open = 0;
         }
-        out.push_back(std::move(line));
+        if (kept != i)
+            lines[kept] = std::move(lines[i]);
+        ++kept;
     }
-    lines = std::move(out);
+    lines.resize(kept);
+    InsertLines(lines, closings);
 }

@@ -8,26 +8,12 @@
 // Where each label line stands is known up front: this step inserts none,
 // and the one line below the walk that it rewrites, the line after the
 // jump, lies behind every later search. The ENDIF lines to insert are
-// counted per line and the new list is built in one pass at the end.
+// counted per line and go in once the walk is done.
 
 #include "decompiler/tidy/line_index.h"
+#include "decompiler/tidy/line_insertion.h"
 #include "decompiler/tidy/line_text.h"
 #include "decompiler/tidy/tidy_steps.h"
-
-namespace {
-
-LineList WithEndifsBefore(LineList& lines, const std::vector<std::size_t>& endifsBefore)
-{
-    LineList out;
-    out.reserve(lines.size() + lines.size() / 8);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        out.insert(out.end(), endifsBefore[i], "ENDIF");
-        out.push_back(std::move(lines[i]));
-    }
-    return out;
-}
-
-} // namespace
 
 void MakeElseBranches(LineList& lines)
 {
@@ -51,5 +37,10 @@ void MakeElseBranches(LineList& lines)
         lines[i + 1] = std::string(CharsAt(lines[i + 1], 1, 4)) + ": ELSE";
         ++endifsBefore[*found];
     }
-    lines = WithEndifsBefore(lines, endifsBefore);
+
+    std::vector<LineInsertion> endifs;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (endifsBefore[i] > 0)
+            endifs.push_back({i, endifsBefore[i], "ENDIF"});
+    InsertLines(lines, endifs);
 }

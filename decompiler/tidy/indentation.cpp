@@ -5,6 +5,7 @@
 // "ENDIF"; an ELSE line stands two blanks further out, at the level of its
 // IF. Headings and label lines get an empty line before them.
 
+#include "decompiler/tidy/line_insertion.h"
 #include "decompiler/tidy/line_text.h"
 #include "decompiler/tidy/tidy_steps.h"
 
@@ -37,17 +38,16 @@ void Indent(std::string& line, int& width)
 
 void IndentAndSpace(LineList& lines)
 {
-    LineList out;
-    out.reserve(lines.size() + lines.size() / 8);
+    std::vector<LineInsertion> spacing;
     int width = STEP;
-    for (std::string& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
         if (AtLeftMargin(line))
             width = STEP;
         else
             Indent(line, width);
         if (SpacedOff(line))
-            out.emplace_back();
-        out.push_back(std::move(line));
+            spacing.push_back({i, 1, ""});
     }
-    lines = std::move(out);
+    InsertLines(lines, spacing);
 }

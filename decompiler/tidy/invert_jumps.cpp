@@ -4,20 +4,22 @@
 // the list when there is none (a backward jump, or a target outside the
 // listed code).
 //
-// The walk builds the new list as it goes. Only jumps above a line can place
-// an ENDIF before it, so by the time the walk reaches a line, the ENDIFs in
-// front of it are all known. Targets are offsets of four digits or more, so
-// an ENDIF goes in before a line only when its target is that line's offset,
-// and carries that offset: the ENDIFs in front of a line are copies of one
-// line, a count stands for them, and a later search for another offset finds
-// none of them. An ENDIF line is neither a jump nor an IF CONTENTS line, so
-// the walk has nothing to do at one.
+// The walk rewrites the lines where they stand and notes the ENDIF lines to
+// put in, which go in at the end in one pass. Only jumps above a line can
+// place an ENDIF before it, so by the time the walk reaches a line, the
+// ENDIFs in front of it are all known. Targets are offsets of four digits or
+// more, so an ENDIF goes in before a line only when its target is that
+// line's offset, and carries that offset: the ENDIFs in front of a line are
+// copies of one line, a count stands for them, and a later search for
+// another offset finds none of them. An ENDIF line is neither a jump nor an
+// IF CONTENTS line, so the walk has nothing to do at one.
 
 #include <list>
-#include <unordered_map>
 
-#include "decompiler/tidy/line_index.h"
+#include "decompiler/tidy/line_insertion.h"
 #include "decompiler/tidy/line_text.h"
+#include "decompiler/tidy/offset_index.h"
+#include "decompiler/tidy/text_map.h"
 #include "decompiler/tidy/tidy_steps.h"
 
 namespace {
@@ -34,39 +36,52 @@ class TrailingEndifs {
 public:
     void Place(std::string_view target)
     {
-        const auto key = PackedOffsetKey(target);
-        const auto first = key ? firstByOffset_.find(*key) : firstByOffset_.end();
-        if (first != firstByOffset_.end()) {
+        if (const auto first = firstByOffset_.find(target); first != firstByOffset_.end()) {
             first->second = lines_.insert(first->second, EndifLine(target));
             return;
         }
         const auto added = lines_.insert(lines_.end(), EndifLine(target));
-        firstByOffset_.try_emplace(*PackedOffsetKey(OffsetKey(*added)), added);
+        firstByOffset_.try_emplace(std::string(OffsetKey(*added)), added);
     }
 
-    void MoveTo(LineList& out)
+    void AppendTo(std::vector<LineInsertion>& insertions, std::size_t end)
     {
         for (std::string& line : lines_)
-            out.push_back(std::move(line));
+            insertions.push_back({end, 1, std::move(line)});
     }
 
 private:
     std::list<std::string> lines_;
-    std::unordered_map<std::uint64_t, std::list<std::string>::iterator> firstByOffset_;
+    TextMap<std::list<std::string>::iterator> firstByOffset_;
 };
+
+bool IsConditionalJump(std::string_view line)
+{
+    return CharsAre(line, 7, "IF ") && Contains(line, "GOTO");
+}
+
+// The targets that the walk is going to look for: those of the conditional
+// jumps as they read before their conditions are inverted, which leaves the
+// digits after "GOTO 0x" as they are.
+std::vector<std::string_view> ConditionalTargets(const LineList& lines)
+{
+    std::vector<std::string_view> targets;
+    for (const std::string& line : lines)
+        if (IsConditionalJump(line))
+            targets.push_back(JumpTarget(line));
+    return targets;
+}
 
 // Items 1 and 2: a conditional jump "IF NOT c GOTO" becomes "IF c GOTO" and
 // "IF c GOTO" becomes "IF NOT c GOTO". False for every other line.
 bool InvertCondition(std::string& line)
 {
-    if (!Contains(line, "GOTO"))
+    if (!IsConditionalJump(line))
         return false;
     if (CharsAre(line, 7, "IF NOT"))
-        line = ReplaceAllIgnoringCase(line, " NOT", "");
-    else if (CharsAre(line, 7, "IF "))
-        line = ReplaceAllIgnoringCase(line, "IF ", "IF NOT ");
+        ReplaceAllIgnoringCase(line, " NOT", "");
     else
-        return false;
+        ReplaceAllIgnoringCase(line, "IF ", "IF NOT ");
     return true;
 }
 
@@ -75,7 +90,7 @@ bool InvertCondition(std::string& line)
 void MergeHitBy(std::string& previous, std::string& line)
 {
     if (CharsFrom(previous, 7) == "IF HITBY" && CharsAre(line, 7, "IF CONTENTS")) {
-        line = ReplaceAllIgnoringCase(line, "CONTENTS", "HITBY");
+        ReplaceAllIgnoringCase(line, "CONTENTS", "HITBY");
         previous.clear();
     }
 }
@@ -84,28 +99,28 @@ void MergeHitBy(std::string& previous, std::string& line)
 
 void InvertConditionalJumps(LineList& lines)
 {
-    LineIndex<std::uint64_t> byOffset(lines, [](std::string_view line) { return PackedOffsetKey(OffsetKey(line)); });
+    OffsetIndex byOffset(lines, ConditionalTargets(lines));
     std::vector<std::size_t> endifsBefore(lines.size(), 0);
+    std::vector<LineInsertion> endifs;
     TrailingEndifs trailing;
-
-    LineList out;
-    out.reserve(lines.size() + lines.size() / 4);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        out.insert(out.end(), endifsBefore[i], EndifLine(OffsetKey(lines[i])));
+        // Taken before the walk can empty this line, as an IF HITBY merged
+        // with the line after it.
+        if (endifsBefore[i] > 0)
+            endifs.push_back({i, endifsBefore[i], EndifLine(OffsetKey(lines[i]))});
         std::string& line = lines[i];
         if (InvertCondition(line)) {
             const std::string target(JumpTarget(line));
-            line = ReplaceAllIgnoringCase(line, " GOTO 0x" + target, "");
-            const auto key = PackedOffsetKey(target);
-            if (const auto below = key ? byOffset.FirstAfter(*key, i) : std::nullopt)
+            ReplaceAllIgnoringCase(line, " GOTO 0x" + target, "");
+            if (const auto below = byOffset.FirstAfter(target, i))
                 ++endifsBefore[*below];
             else
                 trailing.Place(target);
         }
-        if (!out.empty())
-            MergeHitBy(out.back(), line);
-        out.push_back(std::move(line));
+        // An ENDIF in front of this line stands between it and the line above.
+        if (i > 0 && endifsBefore[i] == 0)
+            MergeHitBy(lines[i - 1], line);
     }
-    trailing.MoveTo(out);
-    lines = std::move(out);
+    trailing.AppendTo(endifs, lines.size());
+    InsertLines(lines, endifs);
 }

@@ -10,28 +10,38 @@
 // line's offset would read "LABE", which no jump after the author line can
 // aim at. So the first line for each offset is known up front, and the label
 // placed before a line of step 1 is always the one for that line's offset:
-// one at most stands before each line. Those labels are kept beside their
-// lines, the labels placed at the end in a list of their own, and the new
-// list is built once the walk is done.
+// one at most stands before each line. Those labels are noted with their
+// lines, the labels placed at the end in a list of their own, and all go in
+// once the walk is done.
 //
 // The walk meets no label placed before a line as a jump: such a label would
 // hold a "GOTO" only if a line of step 1 began with one. The labels at the
 // end are walked, as the author line can place one that holds a "GOTO".
 
-#include <optional>
+#include <algorithm>
 
-#include "decompiler/tidy/line_index.h"
+#include "decompiler/tidy/line_insertion.h"
 #include "decompiler/tidy/line_text.h"
+#include "decompiler/tidy/offset_index.h"
 #include "decompiler/tidy/tidy_steps.h"
 
 namespace {
 
+// The targets that the walk is going to look for, but for those of labels
+// placed at the end that hold a "GOTO" themselves.
+std::vector<std::string_view> JumpTargets(const LineList& lines)
+{
+    std::vector<std::string_view> targets;
+    for (const std::string& line : lines)
+        if (Contains(line, "GOTO"))
+            targets.push_back(JumpTarget(line));
+    return targets;
+}
+
 class LabelPlacement {
 public:
     explicit LabelPlacement(LineList& lines)
-        : lines_(lines),
-          labelBefore_(lines.size()),
-          byOffset_(lines, [](std::string_view line) { return PackedOffsetKey(OffsetKey(line)); })
+        : lines_(lines), labelled_(lines.size()), byOffset_(lines, JumpTargets(lines))
     {
     }
 
@@ -43,18 +53,12 @@ public:
             NameTarget(trailing_[k]);
     }
 
-    LineList Merged()
+    void InsertLabels()
     {
-        LineList out;
-        out.reserve(lines_.size() + trailing_.size() + lines_.size() / 8);
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            if (labelBefore_[i])
-                out.push_back(std::move(*labelBefore_[i]));
-            out.push_back(std::move(lines_[i]));
-        }
+        std::ranges::sort(placed_, {}, &LineInsertion::before);
         for (std::string& label : trailing_)
-            out.push_back(std::move(label));
-        return out;
+            placed_.push_back({lines_.size(), 1, std::move(label)});
+        InsertLines(lines_, placed_);
     }
 
 private:
@@ -65,39 +69,36 @@ private:
         if (!Contains(line, "GOTO"))
             return;
         const std::string target(JumpTarget(line));
-        line = ReplaceAllIgnoringCase(line, "0x" + target, "Label" + target);
+        ReplaceAllIgnoringCase(line, "0x" + target, "Label" + target);
         std::string label = "LABEL Label" + target;
-        const std::size_t place = FirstWithOffset(target).value_or(lines_.size());
-        const std::string* before = LineBefore(place);
-        if (before != nullptr && *before == label)
+        const std::size_t place = byOffset_.First(target).value_or(lines_.size());
+        if (HasLabelBefore(place, label))
             return;
-        if (place < lines_.size())
-            labelBefore_[place] = std::move(label);
-        else
+        if (place < lines_.size()) {
+            labelled_[place] = true;
+            placed_.push_back({place, 1, std::move(label)});
+        } else {
             trailing_.push_back(std::move(label));
+        }
     }
 
-    std::optional<std::size_t> FirstWithOffset(std::string_view target) const
+    // Whether the line just before line `place` of step 1 (or before the end
+    // of the list, when `place` is the line count) is `label`. A label placed
+    // before a line is the one for that line's offset, which is `label`'s.
+    bool HasLabelBefore(std::size_t place, const std::string& label) const
     {
-        const auto key = PackedOffsetKey(target);
-        return key ? byOffset_.First(*key) : std::nullopt;
-    }
-
-    // The line just before line `place` of step 1, or before the end of the
-    // list when `place` is the line count; null at the top of the list.
-    const std::string* LineBefore(std::size_t place) const
-    {
-        if (place == lines_.size())
-            return !trailing_.empty() ? &trailing_.back() : lines_.empty() ? nullptr : &lines_.back();
-        if (labelBefore_[place])
-            return &*labelBefore_[place];
-        return place > 0 ? &lines_[place - 1] : nullptr;
+        if (place == lines_.size() && !trailing_.empty())
+            return trailing_.back() == label;
+        if (place < lines_.size() && labelled_[place])
+            return true;
+        return place > 0 && lines_[place - 1] == label;
     }
 
     LineList& lines_;
-    std::vector<std::optional<std::string>> labelBefore_;
+    std::vector<bool> labelled_;  // of each line of step 1: a label goes in before it
+    std::vector<LineInsertion> placed_;
     LineList trailing_;
-    LineIndex<std::uint64_t> byOffset_;
+    OffsetIndex byOffset_;
 };
 
 } // namespace
@@ -106,5 +107,5 @@ void LabelJumpTargets(LineList& lines)
 {
     LabelPlacement placement(lines);
     placement.NameAllTargets();
-    lines = placement.Merged();
+    placement.InsertLabels();
 }

@@ -2,31 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "common/line_list.h"
 
-// A line's offset key (its first four characters, or the whole line when it
-// is shorter) packed into a number together with its length, so that the
-// keys of a long list are compared and sorted without strings. A target of
-// more than four characters matches no line and has no packed form.
-inline std::optional<std::uint64_t> PackedOffsetKey(std::string_view text)
-{
-    if (text.size() > 4)
-        return std::nullopt;
-    std::uint64_t packed = text.size();
-    for (char c : text)
-        packed = packed << 8 | static_cast<unsigned char>(c);
-    return packed;
-}
-
-// The lines of a list grouped by a key taken from each (its packed offset,
-// or the whole text of a label line), so that a step that walks the list
-// from top to bottom finds "the first line with this key" or "the first line
-// below with this key" by a binary search instead of a scan.
+// The lines of a list grouped by a key taken from each (such as the whole
+// text of a label line), so that a step that walks the list from top to
+// bottom finds "the first line with this key" or "the first line below with
+// this key" by a binary search instead of a scan.
 template <class Key>
 class LineIndex {
 public:

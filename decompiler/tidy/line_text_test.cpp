@@ -52,9 +52,15 @@ TEST(LineText, ReplacementFoldsAsciiLettersOnlyAndGoesLeftToRight)
         {"CONTENTS contents", "CONTENTS", "HITBY", "HITBY HITBY"},
         {"\xE9t\xC9", "\xC9T\xC9", "X", "\xE9t\xC9"},
         {"", "x", "y", ""},
+        {"IF KEY", "", "x", "IF KEY"},
+        {"ababab", "ab", "abab", "abababababab"},
+        {"xGOTO 0x12GOTO 0x12", "GOTO 0x12", "", "x"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReplaceAllIgnoringCase(c.line, c.pattern, c.replacement), c.expected) << c.line;
+    for (const Case& c : cases) {
+        std::string line(c.line);
+        ReplaceAllIgnoringCase(line, c.pattern, c.replacement);
+        EXPECT_EQ(line, c.expected) << c.line;
+    }
 }
 
 } // namespace

@@ -6,9 +6,10 @@
 
 namespace {
 
-unsigned char Byte(char c)
+// How many characters at the start of `a` and `b` agree.
+std::size_t SharedStart(std::string_view a, std::string_view b)
 {
-    return static_cast<unsigned char>(c);
+    return static_cast<std::size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
 }
 
 } // namespace
@@ -19,9 +20,12 @@ NameUse::NameUse(const LineList& lines)
         const std::string_view name = CharsFrom(line, 7);
         if (!line.starts_with("LABEL") || name.empty() || uses_.contains(name))
             continue;
+        if (uses_.empty())
+            commonStart_ = name;
+        else
+            commonStart_.resize(SharedStart(commonStart_, name));
         uses_.emplace(std::string(name), 0);
         nameLengths_.push_back(name.size());
-        startsName_[Byte(name.front())] = true;
     }
     std::ranges::sort(nameLengths_);
     nameLengths_.erase(std::unique(nameLengths_.begin(), nameLengths_.end()), nameLengths_.end());
@@ -32,9 +36,9 @@ NameUse::NameUse(const LineList& lines)
 void NameUse::FindNames(std::string_view line)
 {
     found_.clear();
-    for (std::size_t at = 0; at < line.size(); ++at) {
-        if (!startsName_[Byte(line[at])])
-            continue;
+    if (uses_.empty())
+        return;
+    for (std::size_t at = line.find(commonStart_); at != std::string_view::npos; at = line.find(commonStart_, at + 1)) {
         for (std::size_t length : nameLengths_) {
             if (length > line.size() - at)
                 break;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +31,6 @@ private:
 
     TextMap<std::size_t> uses_;
     std::vector<std::size_t> nameLengths_;
-    std::array<bool, 256> startsName_{};
+    std::string commonStart_; // what every name begins with: a name can stand only where it does
     std::vector<std::size_t*> found_;
 };

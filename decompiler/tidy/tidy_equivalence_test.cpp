@@ -1,8 +1,11 @@
-// The fast pass against the literal one on made-up direct output: many small
-// lists and a few large ones, from fixed seeds. Each step of the fast pass is
-// run on what the literal pass made of the steps before it, so a difference
-// is pinned to its step.
+// The fast pass against the literal one on made-up direct output (many small
+// lists and a few large ones) and on what the decompiler writes for generated
+// object files, from fixed seeds. Each step of the fast pass is run on what
+// the literal pass made of the steps before it, so a difference is pinned to
+// its step.
 
+#include "decompiler/decompile.h"
+#include "decompiler/sample_object_file.h"
 #include "decompiler/tidy/sample_direct_output.h"
 #include "decompiler/tidy/tidy_test_support.h"
 
@@ -32,6 +35,22 @@ TEST(TidyEquivalence, LargeSamples)
 {
     for (std::uint32_t seed = 1001; seed <= 1003; ++seed)
         ExpectSameSteps(DirectOutputSample::Make(seed, {3000, seed == 1003}), seed);
+}
+
+// Small files, as the literal pass is quadratic: a few hundred lines each.
+TEST(TidyEquivalence, DecompiledSampleFiles)
+{
+    for (const SampleFamily family : {SampleFamily::Realistic, SampleFamily::JumpHeavy}) {
+        SCOPED_TRACE(testing::Message() << "family " << static_cast<int>(family));
+        for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+            SampleOptions options;
+            options.seed = seed;
+            options.size = 300 + seed % 8 * 300;
+            options.eEdition = seed % 3 == 0;
+            options.family = family;
+            ExpectSameSteps(Decompile(GenerateObjectFile(options), options.eEdition, false), seed);
+        }
+    }
 }
 
 } // namespace

@@ -11,14 +11,14 @@ void InvertConditionalJumps(LineList& lines)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (Contains(lines[i], "GOTO") && CharsAre(lines[i], 7, "IF NOT")) {
-            lines[i] = ReplaceAllIgnoringCase(lines[i], " NOT", "");
+            ReplaceAllIgnoringCase(lines[i], " NOT", "");
             PlaceEndif(lines, i);
         } else if (Contains(lines[i], "GOTO") && CharsAre(lines[i], 7, "IF ")) {
-            lines[i] = ReplaceAllIgnoringCase(lines[i], "IF ", "IF NOT ");
+            ReplaceAllIgnoringCase(lines[i], "IF ", "IF NOT ");
             PlaceEndif(lines, i);
         }
         if (i > 0 && CharsFrom(lines[i - 1], 7) == "IF HITBY" && CharsAre(lines[i], 7, "IF CONTENTS")) {
-            lines[i] = ReplaceAllIgnoringCase(lines[i], "CONTENTS", "HITBY");
+            ReplaceAllIgnoringCase(lines[i], "CONTENTS", "HITBY");
             lines[i - 1].clear();
         }
     }
@@ -30,7 +30,7 @@ void LabelJumpTargets(LineList& lines)
         if (!Contains(lines[i], "GOTO"))
             continue;
         const std::string target(JumpTarget(lines[i]));
-        lines[i] = ReplaceAllIgnoringCase(lines[i], "0x" + target, "Label" + target);
+        ReplaceAllIgnoringCase(lines[i], "0x" + target, "Label" + target);
         const std::string label = "LABEL Label" + target;
         std::size_t j = 0;
         while (j < lines.size() && OffsetKey(lines[j]) != target)
@@ -153,7 +153,7 @@ void TidyLinesReference(LineList& lines)
 void PlaceEndif(LineList& lines, std::size_t i)
 {
     const std::string target(JumpTarget(lines[i]));
-    lines[i] = ReplaceAllIgnoringCase(lines[i], " GOTO 0x" + target, "");
+    ReplaceAllIgnoringCase(lines[i], " GOTO 0x" + target, "");
     const std::string endif = target + ": ENDIF";
     for (std::size_t j = i + 1; j < lines.size(); ++j) {
         if (OffsetKey(lines[j]) == target) {
