@@ -11,9 +11,16 @@
 namespace {
 
 // Room for the header lines and a line for every four bytes or so (a typical
-// statement's length), so that the list seldom grows while it is filled.
+// statement's length), and for the tidy pass's ENDIF, label and blank lines,
+// about one for every four lines, so that the list seldom grows on the way.
 constexpr std::size_t HEADER_LINES_ESTIMATE = 6 * object_layout::TYPE_COUNT;
 constexpr std::size_t BYTES_PER_LINE_ESTIMATE = 4;
+
+std::size_t LinesEstimate(std::size_t fileSize, bool tidy)
+{
+    const std::size_t direct = HEADER_LINES_ESTIMATE + fileSize / BYTES_PER_LINE_ESTIMATE;
+    return tidy ? direct + direct / 4 : direct;
+}
 
 } // namespace
 
@@ -21,7 +28,7 @@ LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy)
 {
     const std::uint32_t loadBase = object_layout::LoadBase(eEdition);
     LineList lines;
-    lines.reserve(HEADER_LINES_ESTIMATE + buffer.size() / BYTES_PER_LINE_ESTIMATE);
+    lines.reserve(LinesEstimate(buffer.size(), tidy));
     lines.push_back(AuthorLine(buffer));
     for (int t = 0; t < object_layout::TYPE_COUNT; ++t) {
         AppendTypeHeader(buffer, t, lines);

@@ -5,8 +5,9 @@
 // "ENDIF"; an ELSE line stands two blanks further out, at the level of its
 // IF. Headings and label lines get an empty line before them.
 
+#include <string_view>
+
 #include "decompiler/tidy/line_insertion.h"
-#include "decompiler/tidy/line_text.h"
 #include "decompiler/tidy/tidy_steps.h"
 
 namespace {
@@ -24,13 +25,37 @@ bool SpacedOff(const std::string& line)
     return line.starts_with("DEFINE") || line.starts_with("LABEL");
 }
 
+// Which of the words that set the indentation a line contains, anywhere.
+struct BlockWords {
+    bool endif = false;    // "ENDIF": one level less from this line on
+    bool elseWord = false; // "ELSE": this line one level out
+    bool ifWord = false;   // "IF ": one level more after this line
+};
+
+// One pass over the line, where a search per word would read it three times.
+BlockWords FindBlockWords(std::string_view line)
+{
+    BlockWords words;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const std::string_view rest = line.substr(at);
+        if (line[at] == 'E') {
+            words.endif = words.endif || rest.starts_with("ENDIF");
+            words.elseWord = words.elseWord || rest.starts_with("ELSE");
+        } else if (line[at] == 'I') {
+            words.ifWord = words.ifWord || rest.starts_with("IF ");
+        }
+    }
+    return words;
+}
+
 void Indent(std::string& line, int& width)
 {
-    if (Contains(line, "ENDIF"))
+    const BlockWords words = FindBlockWords(line);
+    if (words.endif)
         width -= STEP;
     if (width > 0)
-        line.insert(0, static_cast<std::size_t>(Contains(line, "ELSE") ? width - STEP : width), ' ');
-    if (Contains(line, "IF "))
+        line.insert(0, static_cast<std::size_t>(words.elseWord ? width - STEP : width), ' ');
+    if (words.ifWord)
         width += STEP;
 }
 

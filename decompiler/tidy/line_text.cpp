@@ -7,23 +7,42 @@ char FoldAscii(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+bool IsAsciiLetter(char c)
+{
+    return FoldAscii(c) >= 'A' && FoldAscii(c) <= 'Z';
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (FoldAscii(a[k]) != FoldAscii(b[k]))
+            return false;
+    return true;
+}
+
+// The first place from `at` on whose character folds to `first`, or npos.
+// A character that is no letter has a single form, which memchr finds.
+std::size_t NextCandidate(std::string_view text, char first, std::size_t at)
+{
+    if (!IsAsciiLetter(first))
+        return text.find(first, at);
+    while (at < text.size() && FoldAscii(text[at]) != first)
+        ++at;
+    return at < text.size() ? at : std::string_view::npos;
+}
+
 // The first place from `from` on where `pattern` stands, or npos; the empty
-// pattern stands nowhere. Most places already differ in their first
-// character, so that one is compared before the rest.
+// pattern stands nowhere. Most places already differ in the first
+// character, so that one is looked for before the rest is compared.
 std::size_t FindIgnoringCase(std::string_view text, std::string_view pattern, std::size_t from)
 {
     if (pattern.empty() || pattern.size() > text.size())
         return std::string_view::npos;
+    const std::size_t last = text.size() - pattern.size();
     const char first = FoldAscii(pattern.front());
-    for (std::size_t at = from; at <= text.size() - pattern.size(); ++at) {
-        if (FoldAscii(text[at]) != first)
-            continue;
-        std::size_t k = 1;
-        while (k < pattern.size() && FoldAscii(text[at + k]) == FoldAscii(pattern[k]))
-            ++k;
-        if (k == pattern.size())
+    for (std::size_t at = NextCandidate(text, first, from); at <= last; at = NextCandidate(text, first, at + 1))
+        if (EqualIgnoringCase(text.substr(at + 1, pattern.size() - 1), pattern.substr(1)))
             return at;
-    }
     return std::string_view::npos;
 }
 
