@@ -8,14 +8,13 @@
 
 namespace {
 
-constexpr std::size_t PREFIX_LENGTH = 8 + 2; // the longest offset and ": "
-
-// Room for the whole line at once; a short line needs no allocation at all.
+// Room for the whole line at once, sized by the offset's digits as written:
+// a line that fits in the string itself needs no allocation at all.
 std::string LinePrefix(std::size_t p, std::size_t textLength)
 {
     std::string line;
-    line.reserve(PREFIX_LENGTH + textLength);
     AppendHex(line, static_cast<std::uint32_t>(p), OFFSET_DIGITS);
+    line.reserve(line.size() + 2 + textLength);
     line += ": ";
     return line;
 }
