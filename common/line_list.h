@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,3 +16,24 @@ LineList SplitLines(std::string_view text);
 
 // Every line followed by one LF, the last included.
 std::string JoinLines(const LineList& lines);
+
+// The text of JoinLines handed to `write` in pieces of whole lines, each of
+// at most `pieceSize` bytes unless one line alone is longer, so that a long
+// list is written out through one small buffer instead of a copy of all of
+// it.
+template <class Write>
+void WriteJoinedLines(const LineList& lines, std::size_t pieceSize, Write write)
+{
+    std::string piece;
+    piece.reserve(pieceSize);
+    for (const std::string& line : lines) {
+        if (!piece.empty() && piece.size() + line.size() + 1 > pieceSize) {
+            write(std::string_view(piece));
+            piece.clear();
+        }
+        piece += line;
+        piece += '\n';
+    }
+    if (!piece.empty())
+        write(std::string_view(piece));
+}

@@ -35,4 +35,19 @@ TEST(JoinLines, EndsEveryLineWithOneLineFeed)
     EXPECT_EQ(SplitLines(JoinLines({"x", "", "\xA3"})), (LineList{"x", "", "\xA3"}));
 }
 
+TEST(WriteJoinedLines, GivesTheJoinedTextInPiecesOfWholeLines)
+{
+    const LineList lines = {"AB", "", "CDE", "F", std::string(9, 'x'), "G"};
+    for (const std::size_t pieceSize : {1, 4, 6, 100}) {
+        std::string written;
+        WriteJoinedLines(lines, pieceSize, [&](std::string_view piece) {
+            EXPECT_TRUE(piece.ends_with('\n'));
+            EXPECT_TRUE(piece.size() <= pieceSize || SplitLines(piece).size() == 1) << piece;
+            written += piece;
+        });
+        EXPECT_EQ(written, JoinLines(lines)) << "pieces of " << pieceSize;
+    }
+    WriteJoinedLines({}, 8, [](std::string_view piece) { ADD_FAILURE() << "wrote \"" << piece << '"'; });
+}
+
 } // namespace
