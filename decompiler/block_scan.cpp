@@ -9,8 +9,9 @@
 std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines)
 {
     const std::uint8_t first = buffer[p];
+    const std::uint8_t second = p + 1 < buffer.size() ? buffer[p + 1] : 0;
     const ByteWindow window = ReadWindow(buffer, p);
-    for (const std::uint8_t candidate : PATTERN_INDEX.Candidates(first)) {
+    for (const std::uint8_t candidate : PATTERN_INDEX.Candidates(first, second)) {
         const BytePattern& pattern = BYTE_PATTERNS[candidate];
         if (WindowMatches(window, pattern)) {
             lines.push_back(TemplateLine(buffer, p, pattern, loadBase));

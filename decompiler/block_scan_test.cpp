@@ -1,5 +1,6 @@
 #include "decompiler/block_scan.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,8 +93,27 @@ TEST(ScanCodeBlock, WritesOffsetsBeyondFourDigitsInFull)
     ExpectSameLines(lines, {"10000: IF MOVING GOTO 0x10014"});
 }
 
-// The scan tries only the templates whose first byte fits; trying all of
-// them in table order must give the same lines.
+// For every pair of bytes, the index offers exactly the templates whose
+// first two pairs accept them, in table order.
+TEST(PatternIndex, OffersEveryTemplateThatTheFirstTwoBytesAllow)
+{
+    const auto accepts = [](const BytePattern& pattern, std::size_t k, unsigned byte) {
+        return k >= pattern.length || !pattern.isLiteral[k] || pattern.literal[k] == byte;
+    };
+    for (unsigned b0 = 0; b0 < 256; ++b0) {
+        for (unsigned b1 = 0; b1 < 256; ++b1) {
+            std::vector<std::uint8_t> expected;
+            for (std::size_t i = 0; i < BYTE_PATTERNS.size(); ++i)
+                if (accepts(BYTE_PATTERNS[i], 0, b0) && accepts(BYTE_PATTERNS[i], 1, b1))
+                    expected.push_back(static_cast<std::uint8_t>(i));
+            const auto offered = PATTERN_INDEX.Candidates(static_cast<std::uint8_t>(b0), static_cast<std::uint8_t>(b1));
+            ASSERT_TRUE(std::ranges::equal(offered, expected)) << std::hex << b0 << " " << b1;
+        }
+    }
+}
+
+// The scan tries only the templates whose first two bytes fit; trying all
+// of them in table order must give the same lines.
 LineList ScanTryingEveryTemplate(const QZByteArray& buffer, std::uint32_t loadBase)
 {
     LineList lines;

@@ -1,16 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "decompiler/byte_pattern.h"
 #include "decompiler/patterns.h"
 
-// PATTERNS compiled into byte patterns, and for each first byte the
-// templates whose first pair accepts it, in table order. Trying only those
-// at a position gives the same first match as trying all of them.
+// PATTERNS compiled into byte patterns, and an index of the templates that
+// can match at a position by its first two bytes.
 
 inline constexpr auto BYTE_PATTERNS = []() consteval {
     std::array<BytePattern, PATTERNS.size()> compiled{};
@@ -19,49 +20,115 @@ inline constexpr auto BYTE_PATTERNS = []() consteval {
     return compiled;
 }();
 
-// Index by first byte: the candidates for byte b are
-// order[start[b]] .. order[start[b + 1] - 1].
-template <std::size_t CandidateCount>
-struct FirstByteIndex {
-    std::array<std::uint16_t, 257> start{};
-    std::array<std::uint8_t, CandidateCount> order{};
+// The templates that can match where the file holds bytes b0, b1: those
+// whose first pair accepts b0 and whose second pair, if they have one,
+// accepts b1, in table order. Trying only those gives the same first match
+// as trying all of them, and at most a few remain for any two bytes, where
+// the first byte alone leaves dozens (every call of a run-time routine
+// begins with 20). Where the buffer ends after b0, b1 reads as 0 and the
+// templates that need a second byte fail the full test.
+//
+// Each first byte has a list for the second bytes that no template names
+// and one for each second byte that one names; a table of 256 by 256 list
+// numbers picks the list.
+template <std::size_t ListCount, std::size_t EntryCount>
+struct PrefixIndex {
+    std::array<std::uint8_t, 256 * 256> listOf{};
+    std::array<std::uint16_t, ListCount + 1> listStart{};
+    std::array<std::uint8_t, EntryCount> order{};
 
-    constexpr std::span<const std::uint8_t> Candidates(std::uint8_t first) const
+    constexpr std::span<const std::uint8_t> Candidates(std::uint8_t b0, std::uint8_t b1) const
     {
-        return {order.data() + start[first], order.data() + start[first + 1u]};
+        const std::size_t list = listOf[b0 * 256u + b1];
+        return {order.data() + listStart[list], order.data() + listStart[list + 1]};
     }
 };
 
 namespace compiled_patterns_detail {
 
-constexpr bool FirstPairAccepts(const BytePattern& pattern, unsigned byte)
+constexpr bool PairAccepts(const BytePattern& pattern, std::size_t k, unsigned byte)
 {
-    return !pattern.isLiteral[0] || pattern.literal[0] == byte;
+    return k >= pattern.length || !pattern.isLiteral[k] || pattern.literal[k] == byte;
 }
 
-// A template whose first pair is a slot is a candidate for every byte.
-constexpr std::size_t CountCandidates()
-{
-    std::size_t count = 0;
+// For b0, b1: whether some template that begins with b0 needs b1 as its
+// second byte; then b0, b1 have a list of their own.
+inline constexpr auto NAMED_SECOND_BYTES = [] {
+    std::array<std::array<bool, 256>, 256> named{};
     for (const BytePattern& pattern : BYTE_PATTERNS)
-        count += pattern.isLiteral[0] ? 1 : 256;
-    return count;
+        if (pattern.length > 1 && pattern.isLiteral[1])
+            for (unsigned b0 = 0; b0 < 256; ++b0)
+                named[b0][pattern.literal[1]] = named[b0][pattern.literal[1]] || PairAccepts(pattern, 0, b0);
+    return named;
+}();
+
+// A second byte that no template names after b0, standing for all of them.
+constexpr std::optional<unsigned> UnnamedSecondByte(unsigned b0)
+{
+    for (unsigned b1 = 0; b1 < 256; ++b1)
+        if (!NAMED_SECOND_BYTES[b0][b1])
+            return b1;
+    return std::nullopt;
+}
+
+struct IndexSize {
+    std::size_t lists = 0;
+    std::size_t entries = 0;
+};
+
+constexpr bool CanMatch(const BytePattern& pattern, unsigned b0, unsigned b1)
+{
+    return PairAccepts(pattern, 0, b0) && PairAccepts(pattern, 1, b1);
+}
+
+// Calls visit(b0, b1) once for each list but the empty one: the second bytes
+// named after b0, then one that no template names when some template
+// takes it. List 0 is the empty list, of every other pair of bytes.
+template <class Visit>
+constexpr void ForEachList(Visit visit)
+{
+    for (unsigned b0 = 0; b0 < 256; ++b0) {
+        for (unsigned b1 = 0; b1 < 256; ++b1)
+            if (NAMED_SECOND_BYTES[b0][b1])
+                visit(b0, b1);
+        const auto unnamed = UnnamedSecondByte(b0);
+        if (unnamed && std::ranges::any_of(BYTE_PATTERNS, [&](const BytePattern& p) { return CanMatch(p, b0, *unnamed); }))
+            visit(b0, *unnamed);
+    }
+}
+
+constexpr IndexSize MeasureIndex()
+{
+    IndexSize size{1, 0};
+    ForEachList([&size](unsigned b0, unsigned b1) {
+        ++size.lists;
+        for (const BytePattern& pattern : BYTE_PATTERNS)
+            size.entries += CanMatch(pattern, b0, b1);
+    });
+    return size;
 }
 
 static_assert(PATTERNS.size() <= 256, "pattern numbers are held in bytes");
+static_assert(MeasureIndex().lists <= 256, "list numbers are held in bytes");
 
 } // namespace compiled_patterns_detail
 
 inline constexpr auto PATTERN_INDEX = [] {
     using namespace compiled_patterns_detail;
-    FirstByteIndex<CountCandidates()> index{};
-    std::size_t next = 0;
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        index.start[byte] = static_cast<std::uint16_t>(next);
+    constexpr IndexSize SIZE = MeasureIndex();
+    PrefixIndex<SIZE.lists, SIZE.entries> index{};
+    std::size_t list = 1, next = 0;
+    ForEachList([&](unsigned b0, unsigned b1) {
+        index.listStart[list] = static_cast<std::uint16_t>(next);
         for (std::size_t i = 0; i < BYTE_PATTERNS.size(); ++i)
-            if (FirstPairAccepts(BYTE_PATTERNS[i], byte))
+            if (CanMatch(BYTE_PATTERNS[i], b0, b1))
                 index.order[next++] = static_cast<std::uint8_t>(i);
-    }
-    index.start[256] = static_cast<std::uint16_t>(next);
+        const bool named = NAMED_SECOND_BYTES[b0][b1];
+        for (unsigned second = 0; second < 256; ++second)
+            if (second == b1 || (!named && !NAMED_SECOND_BYTES[b0][second]))
+                index.listOf[b0 * 256u + second] = static_cast<std::uint8_t>(list);
+        ++list;
+    });
+    index.listStart[list] = static_cast<std::uint16_t>(next);
     return index;
 }();
