@@ -10,6 +10,8 @@
 // jump, lies behind every later search. The ENDIF lines to insert are
 // counted per line and go in once the walk is done.
 
+#include <cstdint>
+
 #include "decompiler/tidy/line_index.h"
 #include "decompiler/tidy/line_insertion.h"
 #include "decompiler/tidy/line_text.h"
@@ -20,7 +22,7 @@ void MakeElseBranches(LineList& lines)
     LineIndex<std::string> labelLines(lines, [](const std::string& line) {
         return line.starts_with("LABEL ") ? std::optional(line) : std::nullopt;
     });
-    std::vector<std::size_t> endifsBefore(lines.size(), 0);
+    std::vector<std::uint32_t> endifsBefore(lines.size(), 0);
 
     // The line after a jump is an inserted "ENDIF" when a label line stands
     // there; that one has no offset and is no ELSE candidate.

@@ -14,6 +14,7 @@
 // another offset finds none of them. An ENDIF line is neither a jump nor an
 // IF CONTENTS line, so the walk has nothing to do at one.
 
+#include <cstdint>
 #include <list>
 
 #include "decompiler/tidy/line_insertion.h"
@@ -99,9 +100,11 @@ void MergeHitBy(std::string& previous, std::string& line)
 
 void InvertConditionalJumps(LineList& lines)
 {
-    OffsetIndex byOffset(lines, ConditionalTargets(lines));
-    std::vector<std::size_t> endifsBefore(lines.size(), 0);
+    const std::vector<std::string_view> targets = ConditionalTargets(lines);
+    OffsetIndex byOffset(lines, targets);
+    std::vector<std::uint32_t> endifsBefore(lines.size(), 0);
     std::vector<LineInsertion> endifs;
+    endifs.reserve(targets.size());
     TrailingEndifs trailing;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // Taken before the walk can empty this line, as an IF HITBY merged

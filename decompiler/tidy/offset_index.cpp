@@ -23,8 +23,8 @@ OffsetIndex::OffsetIndex(const LineList& lines, std::span<const std::string_view
 {
     if (lines.size() >= NONE)
         throw std::length_error("too many lines to index");
-    // At most half the slots are taken, so that a probe ends soon.
-    const std::size_t slotCount = std::bit_ceil(2 * wanted.size() + 2);
+    // At most two thirds of the slots are taken, so that a probe ends soon.
+    const std::size_t slotCount = std::bit_ceil(wanted.size() + wanted.size() / 2 + 2);
     slots_.resize(slotCount);
     shift_ = 64 - std::countr_zero(slotCount);
     for (std::string_view target : wanted) {
