@@ -27,30 +27,43 @@
 
 namespace {
 
+// The lines that hold a "GOTO". Naming a target rewrites only the jump's
+// own line and never takes its "GOTO" away, so these are the lines the walk
+// meets as jumps.
+std::vector<std::size_t> JumpLines(const LineList& lines)
+{
+    std::vector<std::size_t> jumps;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (Contains(lines[i], "GOTO"))
+            jumps.push_back(i);
+    return jumps;
+}
+
 // The targets that the walk is going to look for, but for those of labels
 // placed at the end that hold a "GOTO" themselves.
-std::vector<std::string_view> JumpTargets(const LineList& lines)
+std::vector<std::string_view> TargetsOf(const LineList& lines, const std::vector<std::size_t>& jumps)
 {
     std::vector<std::string_view> targets;
-    for (const std::string& line : lines)
-        if (Contains(line, "GOTO"))
-            targets.push_back(JumpTarget(line));
+    targets.reserve(jumps.size());
+    for (const std::size_t jump : jumps)
+        targets.push_back(JumpTarget(lines[jump]));
     return targets;
 }
 
 class LabelPlacement {
 public:
     explicit LabelPlacement(LineList& lines)
-        : lines_(lines), labelled_(lines.size()), byOffset_(lines, JumpTargets(lines))
+        : lines_(lines), jumps_(JumpLines(lines)), labelled_(lines.size()), byOffset_(lines, TargetsOf(lines, jumps_))
     {
     }
 
     void NameAllTargets()
     {
-        for (std::string& line : lines_)
-            NameTarget(line);
+        for (const std::size_t jump : jumps_)
+            NameTarget(lines_[jump]);
         for (std::size_t k = 0; k < trailing_.size(); ++k)
-            NameTarget(trailing_[k]);
+            if (Contains(trailing_[k], "GOTO"))
+                NameTarget(trailing_[k]);
     }
 
     void InsertLabels()
@@ -62,12 +75,11 @@ public:
     }
 
 private:
-    // `line` may be one of the trailing labels, whose list gets the new
-    // label line: it is not touched once the label line is in.
+    // A line that holds a "GOTO". It may be one of the trailing labels, whose
+    // list gets the new label line: it is not touched once the label line is
+    // in.
     void NameTarget(std::string& line)
     {
-        if (!Contains(line, "GOTO"))
-            return;
         const std::string target(JumpTarget(line));
         ReplaceAllIgnoringCase(line, "0x" + target, "Label" + target);
         std::string label = "LABEL Label" + target;
@@ -95,6 +107,7 @@ private:
     }
 
     LineList& lines_;
+    std::vector<std::size_t> jumps_;
     std::vector<bool> labelled_;  // of each line of step 1: a label goes in before it
     std::vector<LineInsertion> placed_;
     LineList trailing_;

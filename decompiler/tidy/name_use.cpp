@@ -36,8 +36,8 @@ NameUse::NameUse(const LineList& lines)
 void NameUse::FindNames(std::string_view line)
 {
     found_.clear();
-    if (uses_.empty())
-        return;
+    if (uses_.empty() || line.size() < nameLengths_.front())
+        return; // most statements are shorter than any name
     for (std::size_t at = line.find(commonStart_); at != std::string_view::npos; at = line.find(commonStart_, at + 1)) {
         for (std::size_t length : nameLengths_) {
             if (length > line.size() - at)
