@@ -8,16 +8,17 @@
 inline void AppendHex(std::string& out, std::uint32_t value, int width)
 {
     static constexpr char DIGITS[] = "0123456789ABCDEF";
-    char buffer[8];
-    int count = 0;
+    constexpr int MAX_DIGITS = 8;
+    char digits[MAX_DIGITS];
+    int first = MAX_DIGITS;
     do {
-        buffer[count++] = DIGITS[value & 0xF];
+        digits[--first] = DIGITS[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    for (int pad = count; pad < width; ++pad)
-        out += '0';
-    while (count > 0)
-        out += buffer[--count];
+    const int count = MAX_DIGITS - first;
+    if (count < width)
+        out.append(static_cast<std::size_t>(width - count), '0');
+    out.append(digits + first, static_cast<std::size_t>(count));
 }
 
 inline std::string Hex(std::uint32_t value, int width)

@@ -29,8 +29,14 @@ ByteWindow ReadWindow(const QZByteArray& buffer, std::size_t p)
     std::array<std::uint8_t, WINDOW_BYTES> bytes{};
     if (window.available > 0)
         std::copy_n(buffer.data() + p, window.available, bytes.data());
-    for (std::size_t i = 0; i < WINDOW_BYTES; ++i)
-        window.words[i / 8] |= std::uint64_t{bytes[i]} << (8 * (i % 8));
+    // Word by word, the last byte first, which the compiler turns into one
+    // load per word where it can.
+    for (std::size_t w = 0; w < PATTERN_WORDS; ++w) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 8; k-- > 0;)
+            word = word << 8 | bytes[8 * w + k];
+        window.words[w] = word;
+    }
     return window;
 }
 
