@@ -72,3 +72,11 @@ bool NameUse::Used(std::string_view name) const
     const auto found = uses_.find(name);
     return found != uses_.end() && found->second > 0;
 }
+
+bool NameUse::UsedBesidesOne(std::string_view name) const
+{
+    if (name.empty())
+        return true;
+    const auto found = uses_.find(name);
+    return found != uses_.end() && found->second > 1;
+}

@@ -25,6 +25,10 @@ public:
     // A name that is not one of the list's label names reads as unused.
     bool Used(std::string_view name) const;
 
+    // Whether a line besides one that contains the name, such as its own
+    // label line, contains it: a line counts each name it holds once.
+    bool UsedBesidesOne(std::string_view name) const;
+
 private:
     // The names that `line` contains, each once, into found_.
     void FindNames(std::string_view line);

@@ -22,4 +22,15 @@ TEST(NameUse, CountsEveryLineThatContainsAName)
     EXPECT_FALSE(use.Used("LabelNone"));
 }
 
+TEST(NameUse, TellsWhetherANameIsHeldBeyondOneLine)
+{
+    const LineList lines = {"LABEL Label0112", "GOTO Label0112", "LABEL Label0200"};
+    NameUse use(lines);
+    EXPECT_TRUE(use.UsedBesidesOne("Label0112"));
+    EXPECT_FALSE(use.UsedBesidesOne("Label0200"));
+    use.Remove(lines[1]);
+    EXPECT_FALSE(use.UsedBesidesOne("Label0112"));
+    EXPECT_TRUE(use.UsedBesidesOne(""));
+}
+
 } // namespace

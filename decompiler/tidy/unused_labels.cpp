@@ -13,11 +13,17 @@ void DropUnusedLabels(LineList& lines)
     NameUse use(lines);
     for (std::string& line : lines) {
         if (line.starts_with("LABEL")) {
+            // The label line holds its own name: emptying it leaves the name
+            // in use only where another line holds it too. A label line that
+            // stays as it reads changes no count.
             const std::string name(CharsFrom(line, 7));
-            use.Remove(line);
-            line.clear();
-            if (use.Used(name)) {
-                line = "LABEL " + name;
+            std::string kept = "LABEL " + name;
+            if (!use.UsedBesidesOne(name)) {
+                use.Remove(line);
+                line.clear();
+            } else if (line != kept) {
+                use.Remove(line);
+                line = std::move(kept);
                 use.Add(line);
             }
         }
