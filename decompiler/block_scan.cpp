@@ -14,7 +14,7 @@ std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32
     for (const std::uint8_t candidate : PATTERN_INDEX.Candidates(first, second)) {
         const BytePattern& pattern = BYTE_PATTERNS[candidate];
         if (WindowMatches(window, pattern)) {
-            lines.push_back(TemplateLine(buffer, p, pattern, loadBase));
+            WriteTemplateLine(lines.emplace_back(), buffer, p, pattern, loadBase);
             return pattern.length;
         }
     }

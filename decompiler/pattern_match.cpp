@@ -8,15 +8,14 @@
 
 namespace {
 
-// Room for the whole line at once, sized by the offset's digits as written:
-// a line that fits in the string itself needs no allocation at all.
-std::string LinePrefix(std::size_t p, std::size_t textLength)
+// The offset and ": ", with room for the whole line at once, sized by the
+// offset's digits as written: a line that fits in the string itself needs no
+// allocation at all.
+void StartLine(std::string& line, std::size_t p, std::size_t textLength)
 {
-    std::string line;
     AppendHex(line, static_cast<std::uint32_t>(p), OFFSET_DIGITS);
     line.reserve(line.size() + 2 + textLength);
     line += ": ";
-    return line;
 }
 
 } // namespace
@@ -40,12 +39,11 @@ ByteWindow ReadWindow(const QZByteArray& buffer, std::size_t p)
     return window;
 }
 
-std::string TemplateLine(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
-                         std::uint32_t loadBase)
+void WriteTemplateLine(std::string& line, const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
+                       std::uint32_t loadBase)
 {
-    std::string line = LinePrefix(p, pattern.maxTextLength);
+    StartLine(line, p, pattern.maxTextLength);
     FillOperands(line, pattern, std::span(buffer).subspan(p, pattern.length), p, loadBase);
-    return line;
 }
 
 std::optional<std::string> MatchTemplate(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
@@ -53,12 +51,15 @@ std::optional<std::string> MatchTemplate(const QZByteArray& buffer, std::size_t 
 {
     if (!WindowMatches(ReadWindow(buffer, p), pattern))
         return std::nullopt;
-    return TemplateLine(buffer, p, pattern, loadBase);
+    std::string line;
+    WriteTemplateLine(line, buffer, p, pattern, loadBase);
+    return line;
 }
 
 std::string FallbackLine(std::size_t p, std::uint8_t byte)
 {
-    std::string line = LinePrefix(p, 2);
+    std::string line;
+    StartLine(line, p, 2);
     AppendHex(line, byte, 2);
     return line;
 }

@@ -30,9 +30,10 @@ inline bool WindowMatches(const ByteWindow& window, const BytePattern& pattern)
            (window.words[1] & pattern.mask[1]) == pattern.value[1];
 }
 
-// The code line of a template that matches at p.
-std::string TemplateLine(const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
-                         std::uint32_t loadBase);
+// The code line of a template that matches at p, written into `line`, which
+// is empty: the scan builds each line where the list keeps it.
+void WriteTemplateLine(std::string& line, const QZByteArray& buffer, std::size_t p, const BytePattern& pattern,
+                       std::uint32_t loadBase);
 
 // The code line of the template at p, or nothing when it does not match
 // (a template that would reach past the end of the buffer does not).

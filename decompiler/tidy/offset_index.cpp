@@ -1,6 +1,7 @@
 #include "decompiler/tidy/offset_index.h"
 
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "decompiler/tidy/line_text.h"
@@ -8,9 +9,15 @@
 namespace {
 
 // A key of up to four characters and its length in one number: keys of
-// different lengths never meet.
+// different lengths never meet. Nearly every key has all four characters,
+// which are taken in one load.
 std::uint64_t PackedKey(std::string_view key)
 {
+    if (key.size() == OFFSET_KEY_LENGTH) {
+        std::uint32_t chars = 0;
+        std::memcpy(&chars, key.data(), OFFSET_KEY_LENGTH);
+        return std::uint64_t{OFFSET_KEY_LENGTH} << 32 | chars;
+    }
     std::uint64_t packed = key.size();
     for (char c : key)
         packed = packed << 8 | static_cast<unsigned char>(c);
