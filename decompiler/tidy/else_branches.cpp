@@ -11,6 +11,7 @@
 // counted per line and go in once the walk is done.
 
 #include <cstdint>
+#include <string_view>
 
 #include "decompiler/tidy/line_index.h"
 #include "decompiler/tidy/line_insertion.h"
@@ -19,8 +20,9 @@
 
 void MakeElseBranches(LineList& lines)
 {
-    LineIndex<std::string> labelLines(lines, [](const std::string& line) {
-        return line.starts_with("LABEL ") ? std::optional(line) : std::nullopt;
+    // Views into the label lines, which this step never rewrites.
+    LineIndex<std::string_view> labelLines(lines, [](const std::string& line) {
+        return line.starts_with("LABEL ") ? std::optional<std::string_view>(line) : std::nullopt;
     });
     std::vector<std::uint32_t> endifsBefore(lines.size(), 0);
 

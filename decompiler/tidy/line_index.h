@@ -7,8 +7,8 @@
 
 #include "common/line_list.h"
 
-// The lines of a list grouped by a key taken from each (such as the whole
-// text of a label line), so that a step that walks the list from top to
+// The lines of a list grouped by a key taken from each (such as a view of
+// the whole text of a label line), so that a step that walks the list from top to
 // bottom finds "the first line with this key" or "the first line below with
 // this key" by a binary search instead of a scan.
 template <class Key>
