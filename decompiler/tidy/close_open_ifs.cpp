@@ -5,14 +5,17 @@
 // up the list over the deleted lines as it goes; the closing lines go in
 // once it is done.
 
+#include <string_view>
+
 #include "decompiler/tidy/line_insertion.h"
+#include "decompiler/tidy/line_text.h"
 #include "decompiler/tidy/tidy_steps.h"
 
 namespace {
 
 bool ClosesBlocks(const std::string& line)
 {
-    return line.starts_with("DEFINE") || line.starts_with("LABEL") || line.starts_with("-");
+    return StartsWith(line, "DEFINE") || StartsWith(line, "LABEL") || StartsWith(line, "-");
 }
 
 } // namespace
@@ -24,11 +27,11 @@ void CloseOpenIfs(LineList& lines)
     std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (line == "DEFINE TYPE")
+        if (std::string_view(line) == "DEFINE TYPE")
             open = 0;
-        if (line.starts_with("IF "))
+        if (StartsWith(line, "IF "))
             ++open;
-        if (line.starts_with("ENDIF")) {
+        if (StartsWith(line, "ENDIF")) {
             if (open == 0)
                 continue;
             --open;

@@ -22,7 +22,7 @@ void MakeElseBranches(LineList& lines)
 {
     // Views into the label lines, which this step never rewrites.
     LineIndex<std::string_view> labelLines(lines, [](const std::string& line) {
-        return line.starts_with("LABEL ") ? std::optional<std::string_view>(line) : std::nullopt;
+        return StartsWith(line, "LABEL ") ? std::optional<std::string_view>(line) : std::nullopt;
     });
     std::vector<std::uint32_t> endifsBefore(lines.size(), 0);
 

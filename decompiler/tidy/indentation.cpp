@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "decompiler/tidy/line_insertion.h"
+#include "decompiler/tidy/line_text.h"
 #include "decompiler/tidy/tidy_steps.h"
 
 namespace {
@@ -16,13 +17,13 @@ constexpr int STEP = 2;
 
 bool AtLeftMargin(const std::string& line)
 {
-    return line.starts_with("DEFINE") || line.starts_with("NAME") || line.starts_with("Author") ||
-           line.starts_with("LABEL") || line.starts_with("-");
+    return StartsWith(line, "DEFINE") || StartsWith(line, "NAME") || StartsWith(line, "Author") ||
+           StartsWith(line, "LABEL") || StartsWith(line, "-");
 }
 
 bool SpacedOff(const std::string& line)
 {
-    return line.starts_with("DEFINE") || line.starts_with("LABEL");
+    return StartsWith(line, "DEFINE") || StartsWith(line, "LABEL");
 }
 
 // Which of the words that set the indentation a line contains, anywhere.
@@ -39,10 +40,10 @@ BlockWords FindBlockWords(std::string_view line)
     for (std::size_t at = 0; at < line.size(); ++at) {
         const std::string_view rest = line.substr(at);
         if (line[at] == 'E') {
-            words.endif = words.endif || rest.starts_with("ENDIF");
-            words.elseWord = words.elseWord || rest.starts_with("ELSE");
+            words.endif = words.endif || StartsWith(rest, "ENDIF");
+            words.elseWord = words.elseWord || StartsWith(rest, "ELSE");
         } else if (line[at] == 'I') {
-            words.ifWord = words.ifWord || rest.starts_with("IF ");
+            words.ifWord = words.ifWord || StartsWith(rest, "IF ");
         }
     }
     return words;

@@ -30,10 +30,23 @@ inline std::string_view CharsFrom(std::string_view line, std::size_t first)
     return CharsAt(line, first, std::string_view::npos);
 }
 
+// Whether `line` begins with `prefix`. Compared a character at a time, which
+// the compiler unrolls for a literal prefix: the library's comparison calls
+// memcmp for a prefix of three characters, once for every line of a list.
+inline bool StartsWith(std::string_view line, std::string_view prefix)
+{
+    if (line.size() < prefix.size())
+        return false;
+    for (std::size_t k = 0; k < prefix.size(); ++k)
+        if (line[k] != prefix[k])
+            return false;
+    return true;
+}
+
 // Whether `text` stands in `line` from position `first`, all of it.
 inline bool CharsAre(std::string_view line, std::size_t first, std::string_view text)
 {
-    return CharsAt(line, first, text.size()) == text;
+    return StartsWith(CharsFrom(line, first), text);
 }
 
 inline bool Contains(std::string_view line, std::string_view text)

@@ -20,6 +20,10 @@ TEST(LineText, CharsAreNeedsEveryCharacterPresent)
     EXPECT_FALSE(CharsAre("0100: IF NO", 7, "IF NOT"));
     EXPECT_FALSE(CharsAre("10000: IF NOT KEY", 7, "IF NOT"));
     EXPECT_FALSE(CharsAre("0100: if not key", 7, "IF NOT"));
+    EXPECT_TRUE(CharsAre("0100: END", 10, ""));
+    EXPECT_TRUE(StartsWith("LABEL Label0100", "LABEL "));
+    EXPECT_FALSE(StartsWith("LABEL", "LABEL "));
+    EXPECT_FALSE(StartsWith("label x", "LABEL"));
 }
 
 TEST(LineText, OffsetKeyIsTheFirstFourCharactersOrTheWholeShortLine)

@@ -18,7 +18,7 @@ NameUse::NameUse(const LineList& lines)
 {
     for (const std::string& line : lines) {
         const std::string_view name = CharsFrom(line, 7);
-        if (!line.starts_with("LABEL") || name.empty() || uses_.contains(name))
+        if (!StartsWith(line, "LABEL") || name.empty() || uses_.contains(name))
             continue;
         if (uses_.empty())
             commonStart_ = name;

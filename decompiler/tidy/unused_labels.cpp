@@ -4,6 +4,8 @@
 // two-byte sequences that stand for no statement, are emptied too. Lines
 // emptied earlier in the walk no longer count as naming a label.
 
+#include <string_view>
+
 #include "decompiler/tidy/line_text.h"
 #include "decompiler/tidy/name_use.h"
 #include "decompiler/tidy/tidy_steps.h"
@@ -12,7 +14,7 @@ void DropUnusedLabels(LineList& lines)
 {
     NameUse use(lines);
     for (std::string& line : lines) {
-        if (line.starts_with("LABEL")) {
+        if (StartsWith(line, "LABEL")) {
             // The label line holds its own name: emptying it leaves the name
             // in use only where another line holds it too. A label line that
             // stays as it reads changes no count.
@@ -27,7 +29,7 @@ void DropUnusedLabels(LineList& lines)
                 use.Add(line);
             }
         }
-        if (line == "UNKNOWN COMMAND") {
+        if (std::string_view(line) == "UNKNOWN COMMAND") {
             use.Remove(line);
             line.clear();
         }
