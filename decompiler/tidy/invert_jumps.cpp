@@ -61,29 +61,34 @@ bool IsConditionalJump(std::string_view line)
     return CharsAre(line, 7, "IF ") && Contains(line, "GOTO");
 }
 
-// The targets that the walk is going to look for: those of the conditional
-// jumps as they read before their conditions are inverted, which leaves the
-// digits after "GOTO 0x" as they are.
-std::vector<std::string_view> ConditionalTargets(const LineList& lines)
-{
+// The conditional jumps, and the targets that the walk is going to look
+// for: theirs as they read before their conditions are inverted, which
+// leaves the digits after "GOTO 0x" as they are. The walk rewrites a line
+// only when it reaches it or the line after it, so these are the lines it
+// meets as conditional jumps.
+struct ConditionalJumps {
+    std::vector<std::size_t> lines;
     std::vector<std::string_view> targets;
-    for (const std::string& line : lines)
-        if (IsConditionalJump(line))
-            targets.push_back(JumpTarget(line));
-    return targets;
-}
+
+    explicit ConditionalJumps(const LineList& list)
+    {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (IsConditionalJump(list[i])) {
+                lines.push_back(i);
+                targets.push_back(JumpTarget(list[i]));
+            }
+        }
+    }
+};
 
 // Items 1 and 2: a conditional jump "IF NOT c GOTO" becomes "IF c GOTO" and
-// "IF c GOTO" becomes "IF NOT c GOTO". False for every other line.
-bool InvertCondition(std::string& line)
+// "IF c GOTO" becomes "IF NOT c GOTO".
+void InvertCondition(std::string& line)
 {
-    if (!IsConditionalJump(line))
-        return false;
     if (CharsAre(line, 7, "IF NOT"))
         ReplaceAllIgnoringCase(line, " NOT", "");
     else
         ReplaceAllIgnoringCase(line, "IF ", "IF NOT ");
-    return true;
 }
 
 // Item 3: the two-byte test "IF HITBY" and the IF CONTENTS comparison right
@@ -100,19 +105,22 @@ void MergeHitBy(std::string& previous, std::string& line)
 
 void InvertConditionalJumps(LineList& lines)
 {
-    const std::vector<std::string_view> targets = ConditionalTargets(lines);
-    OffsetIndex byOffset(lines, targets);
+    const ConditionalJumps jumps(lines);
+    OffsetIndex byOffset(lines, jumps.targets);
     std::vector<std::uint32_t> endifsBefore(lines.size(), 0);
     std::vector<LineInsertion> endifs;
-    endifs.reserve(targets.size());
+    endifs.reserve(jumps.lines.size());
     TrailingEndifs trailing;
+    auto nextJump = jumps.lines.begin();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // Taken before the walk can empty this line, as an IF HITBY merged
         // with the line after it.
         if (endifsBefore[i] > 0)
             endifs.push_back({i, endifsBefore[i], EndifLine(OffsetKey(lines[i]))});
         std::string& line = lines[i];
-        if (InvertCondition(line)) {
+        if (nextJump != jumps.lines.end() && *nextJump == i) {
+            ++nextJump;
+            InvertCondition(line);
             const std::string target(JumpTarget(line));
             ReplaceAllIgnoringCase(line, " GOTO 0x" + target, "");
             if (const auto below = byOffset.FirstAfter(target, i))
