@@ -9,9 +9,9 @@
 std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines)
 {
     const std::uint8_t first = buffer[p];
-    const std::uint8_t second = p + 1 < buffer.size() ? buffer[p + 1] : 0;
     const ByteWindow window = ReadWindow(buffer, p);
-    for (const std::uint8_t candidate : PATTERN_INDEX.Candidates(first, second)) {
+    const std::uint8_t key = window.Byte(PATTERN_INDEX.keyAt[first]);
+    for (const std::uint8_t candidate : PATTERN_INDEX.Candidates(first, key)) {
         const BytePattern& pattern = BYTE_PATTERNS[candidate];
         if (WindowMatches(window, pattern)) {
             WriteTemplateLine(lines.emplace_back(), buffer, p, pattern, loadBase);

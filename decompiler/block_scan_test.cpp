@@ -93,27 +93,33 @@ TEST(ScanCodeBlock, WritesOffsetsBeyondFourDigitsInFull)
     ExpectSameLines(lines, {"10000: IF MOVING GOTO 0x10014"});
 }
 
-// For every pair of bytes, the index offers exactly the templates whose
-// first two pairs accept them, in table order.
-TEST(PatternIndex, OffersEveryTemplateThatTheFirstTwoBytesAllow)
+// For every first byte and every byte at its key position, the index
+// offers exactly the templates whose pairs there accept them, in table
+// order; and for the first bytes that calls of run-time routines and
+// loaded operands begin with, only a few.
+TEST(PatternIndex, OffersEveryTemplateThatTheFirstAndKeyBytesAllow)
 {
     const auto accepts = [](const BytePattern& pattern, std::size_t k, unsigned byte) {
         return k >= pattern.length || !pattern.isLiteral[k] || pattern.literal[k] == byte;
     };
+    std::size_t longest = 0;
     for (unsigned b0 = 0; b0 < 256; ++b0) {
-        for (unsigned b1 = 0; b1 < 256; ++b1) {
+        const std::size_t k = PATTERN_INDEX.keyAt[b0];
+        for (unsigned key = 0; key < 256; ++key) {
             std::vector<std::uint8_t> expected;
             for (std::size_t i = 0; i < BYTE_PATTERNS.size(); ++i)
-                if (accepts(BYTE_PATTERNS[i], 0, b0) && accepts(BYTE_PATTERNS[i], 1, b1))
+                if (accepts(BYTE_PATTERNS[i], 0, b0) && accepts(BYTE_PATTERNS[i], k, key))
                     expected.push_back(static_cast<std::uint8_t>(i));
-            const auto offered = PATTERN_INDEX.Candidates(static_cast<std::uint8_t>(b0), static_cast<std::uint8_t>(b1));
-            ASSERT_TRUE(std::ranges::equal(offered, expected)) << std::hex << b0 << " " << b1;
+            const auto offered = PATTERN_INDEX.Candidates(static_cast<std::uint8_t>(b0), static_cast<std::uint8_t>(key));
+            ASSERT_TRUE(std::ranges::equal(offered, expected)) << std::hex << b0 << " " << key;
+            longest = std::max(longest, offered.size());
         }
     }
+    EXPECT_LE(longest, 6u);
 }
 
-// The scan tries only the templates whose first two bytes fit; trying all
-// of them in table order must give the same lines.
+// The scan tries only the templates that the index offers; trying all of
+// them in table order must give the same lines.
 LineList ScanTryingEveryTemplate(const QZByteArray& buffer, std::uint32_t loadBase)
 {
     LineList lines;

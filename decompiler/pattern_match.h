@@ -18,6 +18,9 @@
 struct ByteWindow {
     std::array<std::uint64_t, PATTERN_WORDS> words{};
     std::size_t available = 0;
+
+    // The byte at position p + k (k below 8 * PATTERN_WORDS).
+    std::uint8_t Byte(std::size_t k) const { return static_cast<std::uint8_t>(words[k / 8] >> (8 * (k % 8))); }
 };
 
 ByteWindow ReadWindow(const QZByteArray& buffer, std::size_t p);
