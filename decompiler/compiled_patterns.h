@@ -76,9 +76,13 @@ inline constexpr auto KEY_AT = [] {
     std::array<std::uint8_t, 256> keyAt{};
     for (unsigned b0 = 0; b0 < 256; ++b0) {
         std::size_t best = 1;
-        for (std::size_t k = 2; k < MAX_PATTERN_BYTES; ++k)
-            if (WorstListAt(b0, k) < WorstListAt(b0, best))
+        std::size_t bestWorst = WorstListAt(b0, best);
+        for (std::size_t k = 2; k < MAX_PATTERN_BYTES && bestWorst > 1; ++k) {
+            if (const std::size_t worst = WorstListAt(b0, k); worst < bestWorst) {
                 best = k;
+                bestWorst = worst;
+            }
+        }
         keyAt[b0] = static_cast<std::uint8_t>(best);
     }
     return keyAt;
