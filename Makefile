@@ -15,13 +15,13 @@ deps:
 	@tools/install-deps.sh
 
 release: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBLE_TESTS=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBLE_TESTS=OFF -DQUORBLE_WINDOW=ON -DQUORBLE_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test, under AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DQUORBLE_SANITIZE=ON -DQUORBLE_BENCH=OFF
+	  -DQUORBLE_SANITIZE=ON -DQUORBLE_BENCH=OFF -DQUORBLE_WINDOW=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 
