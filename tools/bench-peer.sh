@@ -31,4 +31,10 @@ print()
 print(f"median  quorble decode (tidy): {q * 1000:8.2f} ms   peak RSS {qmem / 1024:6.1f} MiB")
 print(f"median  da65               : {d * 1000:8.2f} ms   peak RSS {dmem / 1024:6.1f} MiB")
 print(f"ratio   quorble / da65     : {q / d:8.2f}")
+# da65 stops at address 0xFFFF, so of a file loaded at 0x5AC0 it reads only
+# the first 0x10000 - 0x5AC0 bytes; quorble decodes all of them.
+size, da65_bytes = 65536, 0x10000 - 0x5AC0
+print(f"per byte read (da65 reads {da65_bytes} of {size}): "
+      f"quorble {q * 1e9 / size:.0f} ns, da65 {d * 1e9 / da65_bytes:.0f} ns, "
+      f"ratio {(q / size) / (d / da65_bytes):.2f}")
 PY
