@@ -4,6 +4,7 @@
 #include "common/object_layout.h"
 #include "converter/convert.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/object_file_input.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ bool SameRange(const QZByteArray& a, const QZByteArray& b, std::size_t from, std
 // author field and the three flag tables are not touched.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    const std::optional<ObjectFileInput> input = ReadObjectFileInput(data, size);
+    if (!input)
         return 0;
-    const bool eEdition = (data[0] & 1) != 0;
-    const QZByteArray file(data + 1, data + size);
+    const auto& [eEdition, file] = *input;
 
     const QZByteArray converted = Convert(file, eEdition);
     FUZZ_CHECK(converted.size() == file.size());

@@ -5,6 +5,7 @@
 #include "decompiler/decompile.h"
 #include "decompiler/tidy/tidy_reference.h"
 #include "fuzz/fuzz_text_form.h"
+#include "fuzz/object_file_input.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ void CheckDecodedText(const LineList& lines)
 // must be what the literal pass makes of the direct one.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    const std::optional<ObjectFileInput> input = ReadObjectFileInput(data, size);
+    if (!input)
         return 0;
-    const bool eEdition = (data[0] & 1) != 0;
-    const QZByteArray file(data + 1, data + size);
+    const auto& [eEdition, file] = *input;
 
     LineList direct = Decompile(file, eEdition, false);
     CheckDecodedText(direct);

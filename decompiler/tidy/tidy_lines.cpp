@@ -9,6 +9,5 @@ const std::array<TidyStep, 8> TIDY_STEPS = {
 
 void TidyLines(LineList& lines)
 {
-    for (TidyStep step : TIDY_STEPS)
-        step(lines);
+    RunTidySteps(TIDY_STEPS, lines);
 }

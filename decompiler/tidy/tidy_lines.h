@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "common/line_list.h"
 
 // The tidy pass: rewrites the direct output of the decompiler, by its text
@@ -15,3 +17,10 @@ void TidyLines(LineList& lines);
 
 // One step of the pass, rewriting the whole list.
 using TidyStep = void (*)(LineList&);
+
+// Runs the steps over the list in their order.
+inline void RunTidySteps(std::span<const TidyStep> steps, LineList& lines)
+{
+    for (TidyStep step : steps)
+        step(lines);
+}

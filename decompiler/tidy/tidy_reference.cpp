@@ -146,8 +146,7 @@ const std::array<TidyStep, 8> TIDY_REFERENCE_STEPS = {
 
 void TidyLinesReference(LineList& lines)
 {
-    for (TidyStep step : TIDY_REFERENCE_STEPS)
-        step(lines);
+    RunTidySteps(TIDY_REFERENCE_STEPS, lines);
 }
 
 void PlaceEndif(LineList& lines, std::size_t i)
