@@ -6,7 +6,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/failure_text.h"
+std::string FailureReportText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.ends_with('.'))
+        text += '.';
+    return text;
+}
 
 void ShowFailureReport(QWidget* parent, std::string_view message)
 {

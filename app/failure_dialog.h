@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -9,3 +10,7 @@ class QWidget;
 // whether to go on or to end the program. Ending leaves the event loop at
 // once with a failure status.
 void ShowFailureReport(QWidget* parent, std::string_view message);
+
+// A failure's message as the error report shows it: with a full stop at the
+// end when it has none.
+std::string FailureReportText(std::string_view message);

@@ -6,9 +6,8 @@
 
 #include <QApplication>
 
-#include "app/application_setup.h"
-#include "app/display_check.h"
 #include "app/main_form.h"
+#include "app/start_up.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "app/main_actions.h"
 
-#include "app/decode_file.h"
-#include "app/file_kind.h"
+#include "files/file_kind.h"
 #include "common/file_io.h"
 #include "converter/convert.h"
 #include "tokens/tokenise.h"

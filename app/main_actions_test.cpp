@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/file_kind.h"
+#include "files/file_kind.h"
 #include "app/test_directory.h"
 #include "common/file_io.h"
 #include "converter/convert.h"

@@ -11,13 +11,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QUrl>
 
 #include "app/failure_dialog.h"
-#include "app/text_area_lines.h"
 #include "converter/convert.h"
 #include "decompiler/decompile.h"
 #include "tokens/detokenise.h"
@@ -73,9 +73,38 @@ void CentreOnScreen(QWidget* window)
 
 } // namespace
 
+std::string TextAreaTextOf(const LineList& lines)
+{
+    std::string text = JoinLines(lines);
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+LineList LinesOfTextAreaText(std::string_view text)
+{
+    LineList lines;
+    if (text.empty())
+        return lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            return lines;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 TQZMainForm::TQZMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TQZMainForm>())
 {
     ui_->setupUi(this);
+    connect(ui_->btnLoadFile, &QPushButton::clicked, this, &TQZMainForm::btnLoadFileClick);
+    connect(ui_->btnSaveAsText, &QPushButton::clicked, this, &TQZMainForm::btnSaveAsTextClick);
+    connect(ui_->btnSaveAsToken, &QPushButton::clicked, this, &TQZMainForm::btnSaveAsTokenClick);
+    connect(ui_->btnConvert, &QPushButton::clicked, this, &TQZMainForm::btnConvertClick);
     EnsureFixedPitch(ui_->OutputDisplay);
     CentreOnScreen(this);
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <QStringList>
 #include <QWidget>
@@ -11,12 +13,19 @@
 #include "common/byte_array.h"
 #include "common/line_list.h"
 
+// The text area holds one string in which line feeds separate the lines (no
+// line feed after the last). These turn a line list into that string and
+// back. A list comes back as it went in, except a single empty line: an empty
+// text area holds no lines.
+std::string TextAreaTextOf(const LineList& lines);
+LineList LinesOfTextAreaText(std::string_view text);
+
 namespace Ui {
 class TQZMainForm;
 }
 
-// The one window. Its design lives in main_form.ui; every event it handles
-// runs one action of MainActions, and a failure escaping an action is shown
+// The one window. Its design lives in main_form.ui and its wiring in the
+// constructor; every event it handles runs one action of MainActions, and a failure escaping an action is shown
 // in the application's error report.
 class TQZMainForm : public QWidget, private MainView {
     Q_OBJECT

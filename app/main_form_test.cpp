@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -24,9 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/application_setup.h"
+#include "app/start_up.h"
 #include "app/test_directory.h"
-#include "app/text_area_lines.h"
 #include "common/file_io.h"
 #include "decompiler/decompile.h"
 #include "decompiler/sample_object_file.h"
@@ -38,28 +38,36 @@ namespace {
 const QString INITIAL_LABEL = "Drag a 'T' or 'O' file here to load";
 
 // Acts on the next modal dialog as a user would, as soon as it opens, so that
-// a test never hangs in one. Fails the test if none opens while it lives.
+// a test never hangs in one. Fails the test if none opens while it lives, and
+// closes and fails any further one: a control that ran its action twice.
 class NextDialog {
 public:
     explicit NextDialog(std::function<void(QWidget*)> answer) : answer_(std::move(answer))
     {
         QObject::connect(&poll_, &QTimer::timeout, [this] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                poll_.stop();
-                answered_ = true;
-                answer_(dialog);
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog == answered_.data())
+                return;
+            if (answeredOnce_) {
+                ADD_FAILURE() << "a second dialog opened";
+                dialog->close();
+                return;
             }
+            answeredOnce_ = true;
+            answered_ = dialog;
+            answer_(dialog);
         });
         poll_.start(10);
     }
-    ~NextDialog() { EXPECT_TRUE(answered_) << "no dialog opened"; }
+    ~NextDialog() { EXPECT_TRUE(answeredOnce_) << "no dialog opened"; }
     NextDialog(const NextDialog&) = delete;
     NextDialog& operator=(const NextDialog&) = delete;
 
 private:
     std::function<void(QWidget*)> answer_;
     QTimer poll_;
-    bool answered_ = false;
+    QPointer<QWidget> answered_;
+    bool answeredOnce_ = false;
 };
 
 QAbstractButton* ButtonLabelled(QWidget* dialog, const QString& text)
@@ -83,6 +91,31 @@ QZByteArray SampleObjectFile(std::size_t size, bool eEdition = false, std::uint6
 QString TextOf(const LineList& lines)
 {
     return QString::fromStdString(TextAreaTextOf(lines));
+}
+
+TEST(TextAreaLines, LineFeedsSeparateTheLinesAndEveryListComesBack)
+{
+    const struct {
+        LineList lines;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{"A"}, "A"},
+        {{"A", "B"}, "A\nB"},
+        {{"A", ""}, "A\n"},
+        {{"", "", ""}, "\n\n"},
+        {{"  IF KEY", "\r", "\xC2\xA3"}, "  IF KEY\n\r\n\xC2\xA3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextAreaTextOf(c.lines), c.text);
+        EXPECT_EQ(LinesOfTextAreaText(c.text), c.lines);
+    }
+}
+
+TEST(TextAreaLines, ASingleEmptyLineLeavesTheAreaEmpty)
+{
+    EXPECT_EQ(TextAreaTextOf({""}), "");
 }
 
 class MainFormTest : public ::testing::Test {

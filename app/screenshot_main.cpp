@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/application_setup.h"
+#include "app/start_up.h"
 #include "app/main_form.h"
 #include "common/file_io.h"
 #include "decompiler/sample_object_file.h"

@@ -56,10 +56,28 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-std::string DirectoryOf(const std::string& path)
+std::size_t AfterLastSeparator(std::string_view path)
 {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+// Appends everything `fd` yields, up to its end, 64 KB at a time. False on a
+// read error, with errno set.
+bool ReadToEnd(int fd, QZByteArray& data)
+{
+    std::uint8_t chunk[65536];
+    for (;;) {
+        ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (count == 0)
+            return true;
+        data.insert(data.end(), chunk, chunk + count);
+    }
 }
 
 // Creates a fresh file beside `path`, named so that it cannot clash with
@@ -67,7 +85,7 @@ std::string DirectoryOf(const std::string& path)
 int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
 {
     static std::mt19937_64 random{std::random_device{}()};
-    std::string directory = DirectoryOf(path);
+    const std::string directory(DirectoryOf(path));
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = directory + ".quorble-" + std::to_string(random()) + ".tmp";
         int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -99,6 +117,16 @@ void WriteInPlace(const std::string& path, std::string_view bytes)
 
 } // namespace
 
+std::string_view FileNameOf(std::string_view path)
+{
+    return path.substr(AfterLastSeparator(path));
+}
+
+std::string_view DirectoryOf(std::string_view path)
+{
+    return path.substr(0, AfterLastSeparator(path));
+}
+
 QZByteArray ReadWholeFile(const std::string& path)
 {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -108,18 +136,16 @@ QZByteArray ReadWholeFile(const std::string& path)
     struct stat info {};
     if (::fstat(file.get(), &info) == 0 && info.st_size > 0)
         data.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t chunk[65536];
-    for (;;) {
-        ssize_t count = ::read(file.get(), chunk, sizeof chunk);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail("Cannot read file", path, errno);
-        }
-        if (count == 0)
-            break;
-        data.insert(data.end(), chunk, chunk + count);
-    }
+    if (!ReadToEnd(file.get(), data))
+        Fail("Cannot read file", path, errno);
+    return data;
+}
+
+QZByteArray ReadStandardInput()
+{
+    QZByteArray data;
+    if (!ReadToEnd(STDIN_FILENO, data))
+        throw FileError(std::string("Cannot read standard input: ") + std::strerror(errno));
     return data;
 }
 

@@ -13,9 +13,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A path splits at its last "/" or "\\": a path copied in either style names the same file.
+// The characters after the last separator (the whole path when it has none).
+std::string_view FileNameOf(std::string_view path);
+// The characters up to and including the last separator (empty when none).
+std::string_view DirectoryOf(std::string_view path);
+
 // Reads the whole file at `path`, up to its real end (it is not trusted to
 // keep the size it had when opened). Takes no lock. Throws FileError.
 QZByteArray ReadWholeFile(const std::string& path);
+// Reads standard input to its end. Throws FileError.
+QZByteArray ReadStandardInput();
 
 // Writes `bytes` to `path` whole or not at all: they go to a new temporary
 // file in the same directory, which replaces `path` only once every byte is

@@ -11,7 +11,13 @@
 inline constexpr std::uint8_t FIRST_KEYWORD_BYTE = 128;
 inline constexpr std::size_t TOKEN_COUNT = 44;
 
-extern const std::array<std::string_view, TOKEN_COUNT> TOKENS;
+inline constexpr std::array<std::string_view, TOKEN_COUNT> TOKENS = {
+    "NAME",    "HITBY",    "LOOK(",  "DEFINE",  "CREATE(", "IF",      "MOVING",  "ELSE",   "ENDIF",
+    "GOTO",    "NOT",      "KILLGORVIN", "CHANGE(", "END",  "SCORE(",  "SOUND(",  "FLIP",   "EFFECT(",
+    "FLASH(",  "CHANCE(",  "KEY",    "One",     "Two",     "Four",    "TYPE",    "ACTION", "HITS",
+    "MOVE(",   "STATE(",   "LABEL",  "EVENT(",  "CONTENTS", "Animate", "RED",    "GREEN",  "YELLOW",
+    "BLUE",    "MAGENTA",  "CYAN",   "WHITE",   "WESTOF",  "SOUTHOF", "EASTOF",  "NORTHOF",
+};
 
 // The byte classes of a token file's body.
 namespace token_bytes {

@@ -1,10 +1,10 @@
-#include "app/failure_text.h"
+#include "app/failure_dialog.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(FailureText, EndsWithExactlyOneFullStop)
+TEST(FailureDialog, EndsWithExactlyOneFullStop)
 {
     EXPECT_EQ(FailureReportText("Cannot open file \"T.X\": No such file or directory"),
               "Cannot open file \"T.X\": No such file or directory.");

@@ -4,15 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/byte_array.h"
+#include "common/file_io.h"
+#include "common/line_list.h"
+
 // What a file is, decided from the first characters of its file name alone:
 // "T." and "eT." are token files, "O." and "eO." object files; the "e" marks
 // the e edition of the run-time. The test is exact and case-sensitive.
 enum class FileKind { None, Token, EToken, Object, EObject };
-
-// The characters after the last "/" or "\" (the whole path when it has none).
-std::string_view FileNameOf(std::string_view path);
-// The characters up to and including the last "/" or "\" (empty when none).
-std::string_view DirectoryOf(std::string_view path);
 
 FileKind KindOfFileName(std::string_view fileName);
 inline FileKind KindOfPath(std::string_view path) { return KindOfFileName(FileNameOf(path)); }
@@ -33,3 +32,7 @@ std::string ConvertedFileName(std::string_view fileName);
 std::string TokenFileName(std::string_view fileName);
 // The name Save Text File suggests: the file name followed by ".txt".
 std::string TextFileName(std::string_view fileName);
+
+// The text a file shows: a token file detokenised, an object file decompiled
+// for its edition (tidied when `tidy`), anything else nothing.
+LineList DecodeFile(const QZByteArray& data, FileKind kind, bool tidy);

@@ -1,6 +1,9 @@
-#include "app/display_check.h"
+#include "app/start_up.h"
 
 #include <array>
+
+#include <QApplication>
+#include <QIcon>
 
 namespace {
 
@@ -17,4 +20,13 @@ std::optional<std::string> MissingDisplayMessage(const EnvironmentLookup& enviro
     }
     return "quorble-decoder: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
            "run it on a desktop, or without one as: xvfb-run quorble-decoder";
+}
+
+void SetUpApplication()
+{
+    // The name, not the display name: a display name would be appended to
+    // every window caption.
+    QApplication::setApplicationName(QStringLiteral("Quorble Decoder"));
+    QApplication::setDesktopFileName(QStringLiteral("quorble-decoder"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorble-decoder.png")));
 }

@@ -10,3 +10,8 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 // Why the window cannot be shown, in one line for the terminal: no X11 or
 // Wayland display and no Qt platform chosen. Nothing when it can be shown.
 std::optional<std::string> MissingDisplayMessage(const EnvironmentLookup& environment);
+
+// Names the application "Quorble Decoder" (the title of its error reports)
+// and ties its windows to the installed desktop entry and icon. Call once,
+// right after the QApplication is created.
+void SetUpApplication();

@@ -1,4 +1,4 @@
-#include "app/display_check.h"
+#include "app/start_up.h"
 
 #include <map>
 
@@ -14,14 +14,14 @@ std::optional<std::string> CheckWith(const std::map<std::string, std::string>& v
     });
 }
 
-TEST(DisplayCheck, AnyDisplayOrQtPlatformWillDo)
+TEST(StartUp, AnyDisplayOrQtPlatformWillDo)
 {
     EXPECT_FALSE(CheckWith({{"DISPLAY", ":0"}}));
     EXPECT_FALSE(CheckWith({{"WAYLAND_DISPLAY", "wayland-0"}}));
     EXPECT_FALSE(CheckWith({{"QT_QPA_PLATFORM", "offscreen"}}));
 }
 
-TEST(DisplayCheck, WithoutOneSaysHowToRunItInOneLine)
+TEST(StartUp, WithoutOneSaysHowToRunItInOneLine)
 {
     for (const auto& variables : {std::map<std::string, std::string>{},
                                   std::map<std::string, std::string>{{"DISPLAY", ""}, {"HOME", "/root"}}}) {

@@ -1,6 +1,9 @@
-#include "app/file_kind.h"
+#include "files/file_kind.h"
 
 #include <array>
+
+#include "decompiler/decompile.h"
+#include "tokens/detokenise.h"
 
 namespace {
 
@@ -27,12 +30,6 @@ const FileKindRule* RuleFor(std::string_view fileName)
     return nullptr;
 }
 
-std::size_t AfterLastSeparator(std::string_view path)
-{
-    std::size_t separator = path.find_last_of("/\\");
-    return separator == std::string_view::npos ? 0 : separator + 1;
-}
-
 std::string ReplacePrefix(std::string_view fileName, std::string_view oldPrefix, std::string_view newPrefix)
 {
     std::string name(newPrefix);
@@ -41,16 +38,6 @@ std::string ReplacePrefix(std::string_view fileName, std::string_view oldPrefix,
 }
 
 } // namespace
-
-std::string_view FileNameOf(std::string_view path)
-{
-    return path.substr(AfterLastSeparator(path));
-}
-
-std::string_view DirectoryOf(std::string_view path)
-{
-    return path.substr(0, AfterLastSeparator(path));
-}
 
 FileKind KindOfFileName(std::string_view fileName)
 {
@@ -85,4 +72,13 @@ std::string TokenFileName(std::string_view fileName)
 std::string TextFileName(std::string_view fileName)
 {
     return std::string(fileName) + ".txt";
+}
+
+LineList DecodeFile(const QZByteArray& data, FileKind kind, bool tidy)
+{
+    if (IsTokenFile(kind))
+        return Detokenise(data);
+    if (IsObjectFile(kind))
+        return Decompile(data, IsEEdition(kind), tidy);
+    return {};
 }
