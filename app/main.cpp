@@ -1,5 +1,5 @@
-// quorble-decoder: the window for decoding, editing, packing and converting
-// the kit's token and object files.
+// quorble-decoder [FILE...]: the window for decoding, editing, packing and
+// converting the kit's token and object files, with the first FILE loaded.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "app/application_setup.h"
 #include "app/display_check.h"
 #include "app/main_form.h"
+#include "app/start_files.h"
 
 namespace {
 
@@ -32,5 +33,6 @@ int main(int argc, char* argv[])
     SetUpApplication();
     TQZMainForm QZMainForm;
     QZMainForm.show();
+    OpenStartFiles(QZMainForm, QApplication::arguments());
     return application.exec();
 }

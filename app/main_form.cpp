@@ -12,11 +12,13 @@
 #include <QFontInfo>
 #include <QMimeData>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextDocument>
 #include <QUrl>
 
 #include "app/failure_dialog.h"
+#include "app/reading_aids.h"
 #include "app/text_area_lines.h"
 #include "converter/convert.h"
 #include "decompiler/decompile.h"
@@ -71,12 +73,28 @@ void CentreOnScreen(QWidget* window)
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry()));
 }
 
+// Keys for the four buttons. Each clicks its button, so it runs just what a
+// click runs.
+void AddButtonKeys(QWidget* window, const Ui::TQZMainForm& ui)
+{
+    const std::pair<QAbstractButton*, QKeySequence> keys[] = {
+        {ui.btnLoadFile, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ui.btnSaveAsText, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui.btnSaveAsToken, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {ui.btnConvert, QKeySequence(Qt::CTRL | Qt::Key_E)},
+    };
+    for (const auto& [button, key] : keys)
+        QObject::connect(new QShortcut(key, window), &QShortcut::activated, button, &QAbstractButton::click);
+}
+
 } // namespace
 
 TQZMainForm::TQZMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TQZMainForm>())
 {
     ui_->setupUi(this);
     EnsureFixedPitch(ui_->OutputDisplay);
+    new ReadingAids(ui_->OutputDisplay, ui_->FormLayout, this);
+    AddButtonKeys(this, *ui_);
     CentreOnScreen(this);
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "app/text_lines.h"
+
+// A text document's lines (its blocks) for the searches of app/.
+class DocumentLines : public TextLines {
+public:
+    explicit DocumentLines(const QTextDocument& document) : document_(document) {}
+    std::size_t Count() const override { return static_cast<std::size_t>(document_.blockCount()); }
+    std::u16string Line(std::size_t index) const override
+    {
+        return document_.findBlockByNumber(static_cast<int>(index)).text().toStdU16String();
+    }
+
+private:
+    const QTextDocument& document_;
+};
