@@ -56,7 +56,7 @@ ScriptColourer::ScriptColourer(QPlainTextEdit* text) : QObject(text), text_(text
     set(ScriptColour::Flow, Format(Tint(palette, 60), true));
     set(ScriptColour::Heading, Format(Tint(palette, 0), true));
     set(ScriptColour::Label, Format(Tint(palette, -120)));
-    set(ScriptColour::Number, Format(Tint(palette, 180)));
+    set(ScriptColour::Number, Format(Tint(palette, 150)));
     set(ScriptColour::Frame, Format(palette.color(QPalette::Active, QPalette::PlaceholderText)));
 
     connect(text->document(), &QTextDocument::contentsChange, this,

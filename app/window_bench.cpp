@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -91,7 +93,13 @@ void LoadIntoWindow(benchmark::State& state, const QZByteArray& data)
         window.FormDropFiles({path});
         QApplication::processEvents();
     }
-    state.counters["lines"] = window.findChild<QPlainTextEdit*>("OutputDisplay")->blockCount();
+    const QTextDocument* document = window.findChild<QPlainTextEdit*>("OutputDisplay")->document();
+    state.counters["lines"] = document->blockCount();
+    // Those the window coloured: the ones it showed, when colours are on.
+    int coloured = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        coloured += block.layout()->formats().isEmpty() ? 0 : 1;
+    state.counters["coloured"] = coloured;
 }
 
 void BM_LoadIntoWindow64KTidy(benchmark::State& state)
