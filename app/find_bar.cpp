@@ -77,8 +77,7 @@ void FindBar::Find(TextPosition from, FindDirection direction)
     if (needle.isEmpty())
         return;
     const QTextDocument& document = *text_->document();
-    const std::u16string_view needleText(QStringView(needle).utf16(), static_cast<std::size_t>(needle.size()));
-    const std::optional<TextMatch> match = FindMatch(DocumentLines(document), needleText, from, direction);
+    const std::optional<TextMatch> match = FindMatch(DocumentLines(document), Utf16Of(needle), from, direction);
     if (!match) {
         status_->setText(tr("No matches"));
         return;

@@ -24,11 +24,11 @@ void AddKey(QWidget* window, const QKeySequence& key, const std::function<void()
 } // namespace
 
 ReadingAids::ReadingAids(QPlainTextEdit* text, QBoxLayout* layout, QWidget* window)
-    : QObject(window), text_(text), findBar_(new FindBar(text, window))
+    : QObject(window), text_(text), viewport_(text->viewport()), findBar_(new FindBar(text, window))
 {
     new ScriptColourer(text);
     layout->insertWidget(layout->indexOf(text) + 1, findBar_);
-    text->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 
     AddKey(window, QKeySequence(Qt::CTRL | Qt::Key_F), [this] { findBar_->Open(); });
     AddKey(window, QKeySequence(Qt::Key_F3), [this] { findBar_->FindNext(); });
@@ -46,8 +46,7 @@ void ReadingAids::FollowJumpAtCursor()
     const QTextCursor cursor = text_->textCursor();
     const QString line = cursor.block().text();
     const std::optional<std::u16string> target =
-        JumpTargetAt(std::u16string_view(QStringView(line).utf16(), static_cast<std::size_t>(line.size())),
-                     static_cast<std::size_t>(cursor.positionInBlock()));
+        JumpTargetAt(Utf16Of(line), static_cast<std::size_t>(cursor.positionInBlock()));
     if (!target)
         return;
     const QTextDocument& document = *text_->document();
@@ -71,7 +70,7 @@ void ReadingAids::GoBack()
 // jump there.
 bool ReadingAids::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == text_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == viewport_) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier) &&
             !text_->textCursor().hasSelection())

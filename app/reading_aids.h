@@ -7,6 +7,7 @@
 class FindBar;
 class QBoxLayout;
 class QPlainTextEdit;
+class QWidget;
 
 // What helps the user read a script in the text area, none of which changes
 // the text: colours, the find bar (Ctrl+F; F3 and Shift+F3 find the next and
@@ -28,6 +29,9 @@ private:
     void MoveCursorTo(int position);
 
     QPlainTextEdit* text_;
+    // Events of the text area's viewport are filtered while the text area
+    // itself is taken down, when it can no longer be asked for it.
+    QWidget* viewport_;
     FindBar* findBar_;
     // The cursor positions left by following jumps, the latest last.
     std::vector<int> trail_;

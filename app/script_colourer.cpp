@@ -1,13 +1,12 @@
 #include "app/script_colourer.h"
 
-#include <string_view>
-
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include "app/document_lines.h"
 #include "app/script_colours.h"
 
 namespace {
@@ -46,7 +45,7 @@ QTextCharFormat Format(const QColor& colour, bool bold = false)
 
 } // namespace
 
-ScriptColourer::ScriptColourer(QPlainTextEdit* text) : QObject(text), text_(text)
+ScriptColourer::ScriptColourer(QPlainTextEdit* text) : QObject(text), text_(text), viewport_(text->viewport())
 {
     const QPalette palette = text->palette();
     auto set = [this](ScriptColour colour, QTextCharFormat format) {
@@ -61,13 +60,13 @@ ScriptColourer::ScriptColourer(QPlainTextEdit* text) : QObject(text), text_(text
 
     connect(text->document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int charsAdded) { ForgetColours(position, charsAdded); });
-    text->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 // Before the text area paints, the lines it will show get their colours.
 bool ScriptColourer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == text_->viewport() && event->type() == QEvent::Paint)
+    if (event->type() == QEvent::Paint && watched == viewport_)
         ColourShownLines();
     return QObject::eventFilter(watched, event);
 }
@@ -87,8 +86,7 @@ void ScriptColourer::Colour(QTextBlock& block)
 {
     const QString text = block.text();
     QList<QTextLayout::FormatRange> formats;
-    const std::u16string_view line(QStringView(text).utf16(), static_cast<std::size_t>(text.size()));
-    for (const ColourRange& range : ColourRangesOf(line, block.blockNumber() == 0))
+    for (const ColourRange& range : ColourRangesOf(Utf16Of(text), block.blockNumber() == 0))
         formats.append({static_cast<int>(range.start), static_cast<int>(range.length),
                         formats_[static_cast<std::size_t>(range.colour)]});
     colouring_ = true;

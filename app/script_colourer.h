@@ -7,6 +7,7 @@
 
 class QPlainTextEdit;
 class QTextBlock;
+class QWidget;
 
 // Colours the script in a text area as ColourRangesOf sorts its words,
 // lines as they come into view: a loaded script is coloured a screenful at a
@@ -31,6 +32,9 @@ private:
     void ForgetColours(int position, int charsAdded);
 
     QPlainTextEdit* text_;
+    // Events of the viewport reach the filter while the text area is taken
+    // down, when it can no longer be asked for it.
+    QWidget* viewport_;
     std::array<QTextCharFormat, 6> formats_;
     // Set while lines are coloured: the document reports each as a change.
     bool colouring_ = false;
