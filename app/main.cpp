@@ -1,5 +1,5 @@
-// quorble-decoder: the window for decoding, editing, packing and converting
-// the kit's token and object files.
+// quorble-decoder [FILE...]: the window for decoding, editing, packing and
+// converting the kit's token and object files, with the first FILE loaded.
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,5 +31,6 @@ int main(int argc, char* argv[])
     SetUpApplication();
     TQZMainForm QZMainForm;
     QZMainForm.show();
+    OpenStartFiles(QZMainForm, QApplication::arguments());
     return application.exec();
 }

@@ -13,11 +13,13 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextDocument>
 #include <QUrl>
 
 #include "app/failure_dialog.h"
+#include "app/reading_aids.h"
 #include "converter/convert.h"
 #include "decompiler/decompile.h"
 #include "tokens/detokenise.h"
@@ -71,6 +73,20 @@ void CentreOnScreen(QWidget* window)
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen->availableGeometry()));
 }
 
+// Keys for the four buttons. Each clicks its button, so it runs just what a
+// click runs.
+void AddButtonKeys(QWidget* window, const Ui::TQZMainForm& ui)
+{
+    const std::pair<QAbstractButton*, QKeySequence> keys[] = {
+        {ui.btnLoadFile, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ui.btnSaveAsText, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui.btnSaveAsToken, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {ui.btnConvert, QKeySequence(Qt::CTRL | Qt::Key_E)},
+    };
+    for (const auto& [button, key] : keys)
+        QObject::connect(new QShortcut(key, window), &QShortcut::activated, button, &QAbstractButton::click);
+}
+
 } // namespace
 
 std::string TextAreaTextOf(const LineList& lines)
@@ -106,6 +122,8 @@ TQZMainForm::TQZMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_uniqu
     connect(ui_->btnSaveAsToken, &QPushButton::clicked, this, &TQZMainForm::btnSaveAsTokenClick);
     connect(ui_->btnConvert, &QPushButton::clicked, this, &TQZMainForm::btnConvertClick);
     EnsureFixedPitch(ui_->OutputDisplay);
+    new ReadingAids(ui_->OutputDisplay, ui_->FormLayout, this);
+    AddButtonKeys(this, *ui_);
     CentreOnScreen(this);
 }
 

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 
@@ -347,6 +349,332 @@ TEST_F(MainFormTest, TypedTextIsSavedAsUtf8)
     });
     QTest::mouseClick(Child<QPushButton>("btnSaveAsText"), Qt::LeftButton);
     EXPECT_EQ(ReadWholeFile(target), (QZByteArray{'A', 0xC2, 0xA3, '\n', 'B', '\n'}));
+}
+
+// The files named on the command line, as the application leaves them.
+TEST_F(MainFormTest, StartsWithTheFirstFileNamedOnTheCommandLine)
+{
+    const QZByteArray first = SampleObjectFile(2048);
+    const QString firstPath = Write("O.FIRST", first);
+    const QString secondPath = Write("T.SECOND", Tokenise({"Author: TWO"}));
+    for (const QStringList& files : {QStringList{firstPath}, QStringList{firstPath, secondPath}}) {
+        SCOPED_TRACE(files.join(' ').toStdString());
+        TQZMainForm window;
+        window.show();
+        OpenStartFiles(window, QStringList{"quorble-decoder"} + files);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.LoadedPath().empty(); }));
+        EXPECT_EQ(window.LoadedPath(), firstPath.toStdString());
+        EXPECT_EQ(window.LoadedData(), first);
+        EXPECT_EQ(window.findChild<QCheckBox*>("cbTidyCode")->isChecked(), true);
+        EXPECT_EQ(window.findChild<QPlainTextEdit*>("OutputDisplay")->toPlainText(),
+                  TextOf(Decompile(first, false, true)));
+    }
+}
+
+TEST_F(MainFormTest, AFileThatCannotBeReadAtStartIsReportedOverTheEmptyWindow)
+{
+    const QString missing = QString::fromStdString(files_.Path("O.MISSING"));
+    bool reported = false;
+    NextDialog report([&](QWidget* dialog) {
+        EXPECT_TRUE(form_.isVisible());
+        EXPECT_TRUE(qobject_cast<QMessageBox*>(dialog)->text().contains(missing));
+        reported = true;
+        ButtonLabelled(dialog, "Continue")->click();
+    });
+    OpenStartFiles(form_, {"quorble-decoder", missing});
+    EXPECT_FALSE(reported) << "the file is opened once the event loop runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reported; }));
+    EXPECT_EQ(Label()->text(), INITIAL_LABEL);
+    EXPECT_TRUE(Text()->toPlainText().isEmpty());
+    EXPECT_TRUE(form_.isVisible());
+}
+
+TEST_F(MainFormTest, NoFileOnTheCommandLineLeavesTheWindowAsItStarts)
+{
+    OpenStartFiles(form_, {"quorble-decoder"});
+    QTest::qWait(20);
+    EXPECT_EQ(Label()->text(), INITIAL_LABEL);
+    EXPECT_TRUE(form_.LoadedPath().empty());
+}
+
+// Reading aids work on the text area's text, whatever put it there.
+class ReadingTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        form_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    }
+
+    void ShowText(const QStringList& lines)
+    {
+        Text()->setPlainText(lines.join('\n'));
+        Text()->setFocus();
+        QTest::qWait(20); // painted, and the lines shown coloured
+    }
+    QTextBlock Line(int number) { return Text()->document()->findBlockByNumber(number); }
+    QTextCursor CursorAt(int line, int column)
+    {
+        QTextCursor cursor(Line(line));
+        cursor.setPosition(Line(line).position() + column);
+        return cursor;
+    }
+    void PutCursor(int line, int column) { Text()->setTextCursor(CursorAt(line, column)); }
+    std::pair<int, int> MatchStart()
+    {
+        const QTextCursor cursor = Text()->textCursor();
+        const QTextBlock block = Text()->document()->findBlock(cursor.selectionStart());
+        return {block.blockNumber(), cursor.selectionStart() - block.position()};
+    }
+    std::pair<int, int> Cursor() { return {Text()->textCursor().blockNumber(), Text()->textCursor().positionInBlock()}; }
+    // A key as the user presses it, to the window, made active again when a
+    // dialog has left it inactive.
+    void Press(QKeyCombination key)
+    {
+        form_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    }
+
+    // The format the layout gives a character of a line; nothing where the
+    // character keeps the text area's own.
+    std::optional<QTextCharFormat> FormatAt(int line, int column)
+    {
+        for (const QTextLayout::FormatRange& range : Line(line).layout()->formats())
+            if (column >= range.start && column < range.start + range.length)
+                return range.format;
+        return std::nullopt;
+    }
+};
+
+const QStringList SCRIPT = {
+    "Author: ME",                               // 0
+    "----------------------------------------", // 1
+    "NAME Character0",                          // 2
+    "  IF KEY GOTO Label0112",                  // 3
+    "    SCORE(100) plain",                     // 4
+    "  LABEL Label0112",                        // 5
+    "00F0: GOTO 0x0112",                        // 6
+};
+
+TEST_F(ReadingTest, ColoursSortTheWordsAndLeaveTheTextAsItIs)
+{
+    ShowText(SCRIPT);
+    EXPECT_EQ(Text()->toPlainText(), SCRIPT.join('\n'));
+    struct Place {
+        int line;
+        int column;
+    };
+    // Places of the same kind share a format; each kind has its own.
+    const std::vector<std::vector<Place>> kinds = {
+        {{0, 0}, {0, 9}, {1, 39}},  // author and separator lines
+        {{2, 0}, {2, 14}},          // heading
+        {{3, 2}, {3, 9}, {6, 6}},   // IF, GOTO
+        {{3, 5}, {4, 4}},           // KEY, SCORE
+        {{3, 14}, {5, 2}, {5, 16}}, // label names and the LABEL line
+        {{4, 10}, {6, 0}, {6, 11}}, // 100, the offset, the target
+    };
+    std::vector<QTextCharFormat> formats;
+    for (const std::vector<Place>& places : kinds) {
+        const std::optional<QTextCharFormat> first = FormatAt(places[0].line, places[0].column);
+        ASSERT_TRUE(first) << places[0].line << ":" << places[0].column;
+        for (const Place& place : places)
+            EXPECT_EQ(FormatAt(place.line, place.column), first) << place.line << ":" << place.column;
+        for (const QTextCharFormat& other : formats)
+            EXPECT_NE(*first, other) << places[0].line << ":" << places[0].column;
+        formats.push_back(*first);
+    }
+    for (const Place plain : {Place{3, 4}, Place{4, 15}, Place{4, 3}})
+        EXPECT_EQ(FormatAt(plain.line, plain.column), std::nullopt) << plain.line << ":" << plain.column;
+}
+
+// Each colour must stand out from the background of a light and of a dark
+// theme alike.
+TEST_F(ReadingTest, ColoursComeFromThePaletteAndStayReadableOnADarkOne)
+{
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    for (const auto& [role, colour] : {std::pair{QPalette::Base, QColor(0x1E, 0x1E, 0x1E)},
+                                       {QPalette::Text, QColor(0xE8, 0xE8, 0xE8)},
+                                       {QPalette::Link, QColor(0x4E, 0xA1, 0xFF)},
+                                       {QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90)}})
+        dark.setColor(role, colour);
+    for (const QPalette& palette : {light, dark}) {
+        QApplication::setPalette(palette);
+        TQZMainForm window;
+        window.show();
+        auto* text = window.findChild<QPlainTextEdit*>("OutputDisplay");
+        text->setPlainText(SCRIPT.join('\n'));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !text->document()->lastBlock().layout()->formats().isEmpty(); }));
+        const int background = palette.color(QPalette::Base).lightness();
+        for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+            for (const QTextLayout::FormatRange& range : block.layout()->formats())
+                EXPECT_GE(std::abs(range.format.foreground().color().lightness() - background), 80)
+                    << block.text().toStdString() << " at " << range.start << " on a background of " << background;
+    }
+    QApplication::setPalette(light);
+}
+
+// A long script is coloured as it comes into view, and an edited line anew.
+TEST_F(ReadingTest, LinesAreColouredAsTheyAreShownAndAgainWhenEdited)
+{
+    QStringList lines = SCRIPT;
+    for (int i = 0; i < 20000; ++i)
+        lines << "  KILLGORVIN";
+    ShowText(lines);
+    const int last = static_cast<int>(lines.size()) - 1;
+    EXPECT_TRUE(FormatAt(3, 2));
+    EXPECT_FALSE(FormatAt(last, 2)) << "a line never shown";
+
+    Text()->verticalScrollBar()->setValue(Text()->verticalScrollBar()->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FormatAt(last, 2).has_value(); }));
+
+    PutCursor(4, 4);
+    QTest::keyClicks(Text(), "IF ");
+    EXPECT_EQ(Line(4).text(), "    IF SCORE(100) plain");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FormatAt(4, 4) == FormatAt(3, 2); }));
+    EXPECT_EQ(FormatAt(4, 7), FormatAt(3, 5)) << "SCORE, moved along";
+}
+
+TEST_F(ReadingTest, TheFindBarFindsAsYouTypeGoesOnAndBackAndWraps)
+{
+    auto* bar = Child<QWidget>("FindBar");
+    auto* field = Child<QLineEdit>("findText");
+    auto* status = Child<QLabel>("findStatus");
+    EXPECT_FALSE(bar->isVisible()) << "hidden at start";
+    ShowText(SCRIPT);
+    PutCursor(2, 0);
+
+    Press(Qt::CTRL | Qt::Key_F);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(Text()->geometry().bottom() + 1, bar->geometry().top()) << "under the text area";
+
+    QTest::keyClicks(field, "lab");
+    EXPECT_EQ(MatchStart(), std::make_pair(3, 14)) << "the first match after the cursor, selected";
+    EXPECT_EQ(Text()->textCursor().selectedText(), "Lab");
+    QTest::keyClicks(field, "EL0");
+    EXPECT_EQ(Text()->textCursor().selectedText(), "Label0") << "the match grows as the text does";
+
+    const std::pair<QKeyCombination, std::pair<int, int>> steps[] = {
+        {Qt::Key_Return, {5, 8}},              // in "LABEL Label0112", "LABEL" is no match
+        {Qt::Key_Enter, {3, 14}},              // round the end to the top
+        {Qt::Key_F3, {5, 8}},
+        {Qt::SHIFT | Qt::Key_Return, {3, 14}},
+        {Qt::SHIFT | Qt::Key_F3, {5, 8}},      // round the top to the end
+    };
+    for (const auto& [key, place] : steps) {
+        Press(key);
+        EXPECT_EQ(MatchStart(), place) << QKeySequence(key).toString().toStdString();
+        EXPECT_TRUE(status->text().isEmpty());
+    }
+
+    QTest::keyClicks(field, "9");
+    EXPECT_EQ(status->text(), "No matches");
+    EXPECT_EQ(MatchStart(), std::make_pair(5, 8)) << "the cursor stays";
+    EXPECT_EQ(Text()->toPlainText(), SCRIPT.join('\n'));
+
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(Text()->hasFocus());
+}
+
+TEST_F(ReadingTest, FollowingAJumpGoesToItsLineCentredAndAltLeftComesBack)
+{
+    QStringList lines = SCRIPT;
+    for (int i = 0; i < 300; ++i)
+        lines.insert(4, "    KILLGORVIN"); // keeps the label out of view
+    const int code = static_cast<int>(lines.size());
+    lines << "0112: END";
+    for (int i = 0; i < 300; ++i)
+        lines << "  END";
+    ShowText(lines);
+    const int label = static_cast<int>(lines.indexOf("  LABEL Label0112"));
+    const int direct = static_cast<int>(lines.indexOf("00F0: GOTO 0x0112"));
+
+    auto expectCentredOn = [&](int line) {
+        EXPECT_EQ(Text()->textCursor().blockNumber(), line);
+        const int middle = Text()->viewport()->height() / 2;
+        EXPECT_LE(std::abs(Text()->cursorRect().center().y() - middle), Text()->fontMetrics().height());
+    };
+
+    PutCursor(3, 16); // on Label0112 of "GOTO Label0112"
+    Press(Qt::Key_F12);
+    expectCentredOn(label);
+
+    PutCursor(direct, 0);
+    const QRect target = Text()->cursorRect(CursorAt(direct, 13)); // on 0x0112
+    QTest::mouseClick(Text()->viewport(), Qt::LeftButton, Qt::ControlModifier, target.center());
+    expectCentredOn(code);
+
+    Press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(Cursor(), std::make_pair(direct, 13));
+    Press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(Cursor(), std::make_pair(3, 16));
+    Press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(Cursor(), std::make_pair(3, 16)) << "nothing left to go back to";
+}
+
+TEST_F(ReadingTest, AJumpWhoseTargetHasNoLineOrAPlaceWithNoJumpGoesNowhere)
+{
+    ShowText(SCRIPT + QStringList{"  IF KEY GOTO Label0999", "GOTO 0x0999"});
+    for (const auto& [line, column] : {std::pair{7, 16}, {8, 7}, {3, 4}, {4, 6}}) {
+        PutCursor(line, column);
+        Press(Qt::Key_F12);
+        EXPECT_EQ(Cursor(), std::make_pair(line, column));
+    }
+    Press(Qt::ALT | Qt::Key_Left);
+    EXPECT_EQ(Cursor(), std::make_pair(4, 6));
+}
+
+// Each key clicks its button, whose action opens its prompt, from the text
+// area as from anywhere in the window.
+TEST_F(ReadingTest, EachButtonsKeyRunsWhatItsClickRuns)
+{
+    DropFiles({Write("O.ABC", SampleObjectFile(2048))}, OverTheText());
+    struct Key {
+        QKeyCombination key;
+        QFileDialog::AcceptMode mode;
+        QString suggestion;
+    };
+    const Key keys[] = {
+        {Qt::CTRL | Qt::Key_O, QFileDialog::AcceptOpen, ""},
+        {Qt::CTRL | Qt::Key_S, QFileDialog::AcceptSave, "O.ABC.txt"},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_S, QFileDialog::AcceptSave, "T.ABC"},
+        {Qt::CTRL | Qt::Key_E, QFileDialog::AcceptSave, "eO.ABC"},
+    };
+    for (const Key& key : keys) {
+        SCOPED_TRACE(QKeySequence(key.key).toString().toStdString());
+        Text()->setFocus();
+        NextDialog prompt([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_TRUE(files);
+            EXPECT_EQ(files->acceptMode(), key.mode);
+            if (!key.suggestion.isEmpty()) {
+                EXPECT_EQ(files->selectedFiles(),
+                          QStringList(QString::fromStdString(files_.Path(key.suggestion.toStdString()))));
+            }
+            files->reject();
+        });
+        Press(key.key);
+    }
+}
+
+TEST_F(ReadingTest, TheTextAreasOwnEditingKeysStillWork)
+{
+    ShowText({"ab", "cd"});
+    PutCursor(1, 2);
+    Press(Qt::CTRL | Qt::Key_Home);
+    EXPECT_EQ(Cursor(), std::make_pair(0, 0));
+    Press(Qt::CTRL | Qt::Key_A);
+    EXPECT_EQ(Text()->textCursor().selectedText(), QString("ab") + QChar::ParagraphSeparator + "cd");
+    Press(Qt::CTRL | Qt::Key_C);
+    Press(Qt::CTRL | Qt::Key_End);
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(Text()->toPlainText(), "ab\ncdab\ncd");
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Text()->toPlainText(), "ab\ncd");
 }
 
 } // namespace

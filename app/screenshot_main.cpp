@@ -1,6 +1,6 @@
 // quorble-screenshot OUTPUT.png: shows the window with a made-up object file
-// loaded and decoded, as a user would see it after dropping the file, and
-// saves a picture of the window. For the README; tools/screenshot.sh runs it.
+// loaded, decoded and coloured, as `quorble-decoder FILE` shows it, and saves
+// a picture of the window. For the README; tools/screenshot.sh runs it.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/start_up.h"
 #include "app/main_form.h"
+#include "app/start_up.h"
 #include "common/file_io.h"
 #include "decompiler/sample_object_file.h"
 
@@ -34,7 +34,7 @@ int main(int argc, char* argv[])
 
     TQZMainForm window;
     window.show();
-    window.FormDropFiles({path});
+    OpenStartFiles(window, {QApplication::arguments().constFirst(), path});
     // Give the window time to be mapped and painted before it is captured.
     QTimer::singleShot(1000, [&] {
         const bool saved = window.screen()->grabWindow(window.winId()).save(output);

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+
+#include "app/main_form.h"
 
 namespace {
 
@@ -29,4 +32,12 @@ void SetUpApplication()
     QApplication::setApplicationName(QStringLiteral("Quorble Decoder"));
     QApplication::setDesktopFileName(QStringLiteral("quorble-decoder"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorble-decoder.png")));
+}
+
+void OpenStartFiles(TQZMainForm& window, const QStringList& arguments)
+{
+    const QStringList files = arguments.mid(1);
+    if (files.isEmpty())
+        return;
+    QTimer::singleShot(0, &window, [&window, files] { window.FormDropFiles(files); });
 }

@@ -1,16 +1,27 @@
-// Loading the 64 KB sample object file into the window (read, decompile with
-// tidy, fill the text area and paint it) beside decompiling it alone: filling
-// the text area should cost no more than decompiling.
+// Loading an object file into the window (read, decompile with tidy, fill the
+// text area, colour and paint it) beside decompiling it alone, with the
+// colours on and off in the same run. Filling the text area should cost no
+// more than decompiling, and the colours little beside it.
+//
+// The worst case is measured once a run: the object file whose tidied text
+// is the largest any file within the 16-bit address range gives. Run it
+// alone under /usr/bin/time -v for its peak memory (QT_QPA_PLATFORM=offscreen
+// /usr/bin/time -v build/bin/quorble-window-bench --benchmark_filter=Backward).
 
 #include <cstdlib>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <benchmark/benchmark.h>
 
 #include "app/main_form.h"
+#include "app/script_colourer.h"
 #include "common/file_io.h"
+#include "common/object_layout.h"
 #include "decompiler/decompile.h"
 #include "decompiler/sample_object_file.h"
 
@@ -24,6 +35,29 @@ const QZByteArray& Sample64K()
         return GenerateObjectFile(options);
     }();
     return sample;
+}
+
+// A plain-edition file that reaches address 0xFFFF, 42,304 bytes, with one
+// action routine, type 0's, over its whole code area: nothing but
+// "IF NOT CONTENTS Character5 GOTO" branches each to its own start (C9 05 D0
+// FC). The tidy pass nests every one in the one before, two more spaces deep
+// each time, and its text grows to 221,500,799 bytes, nearly all indentation.
+const QZByteArray& BackwardBranches()
+{
+    static const QZByteArray file = [] {
+        using namespace object_layout;
+        constexpr std::size_t SIZE = 0x10000 - PLAIN_LOAD_BASE;
+        constexpr std::uint8_t BRANCH[] = {0xC9, 0x05, 0xD0, 0xFC};
+        QZByteArray bytes(SIZE, 0);
+        bytes[0] = 0x0D; // an empty author field
+        constexpr std::uint32_t start = PLAIN_LOAD_BASE + CODE_AREA;
+        bytes[ACTION_LOW] = start & 0xFF;
+        bytes[ACTION_HIGH] = start >> 8;
+        for (std::size_t at = CODE_AREA; at + sizeof BRANCH <= SIZE; at += sizeof BRANCH)
+            std::copy(std::begin(BRANCH), std::end(BRANCH), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        return bytes;
+    }();
+    return file;
 }
 
 void EnsureApplication()
@@ -43,21 +77,47 @@ void BM_Decompile64KTidy(benchmark::State& state)
 }
 BENCHMARK(BM_Decompile64KTidy)->Unit(benchmark::kMillisecond);
 
-void BM_LoadIntoWindow64KTidy(benchmark::State& state)
+// Drops the file on a shown window, with its colours on or off (the
+// benchmark's argument), until the window has painted it.
+void LoadIntoWindow(benchmark::State& state, const QZByteArray& data)
 {
     EnsureApplication();
     QTemporaryDir directory;
     const QString path = directory.filePath("O.BENCH");
-    WriteFileAtomically(path.toStdString(), Sample64K());
+    WriteFileAtomically(path.toStdString(), data);
     TQZMainForm window;
+    if (state.range(0) == 0)
+        delete window.findChild<ScriptColourer*>();
     window.show();
     for (auto _ : state) {
         window.FormDropFiles({path});
         QApplication::processEvents();
     }
-    state.counters["lines"] = static_cast<double>(Decompile(Sample64K(), false, true).size());
+    const QTextDocument* document = window.findChild<QPlainTextEdit*>("OutputDisplay")->document();
+    state.counters["lines"] = document->blockCount();
+    // Those the window coloured: the ones it showed, when colours are on.
+    int coloured = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        coloured += block.layout()->formats().isEmpty() ? 0 : 1;
+    state.counters["coloured"] = coloured;
 }
-BENCHMARK(BM_LoadIntoWindow64KTidy)->Unit(benchmark::kMillisecond);
+
+void BM_LoadIntoWindow64KTidy(benchmark::State& state)
+{
+    LoadIntoWindow(state, Sample64K());
+}
+BENCHMARK(BM_LoadIntoWindow64KTidy)->ArgName("colour")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadIntoWindowBackwardBranches(benchmark::State& state)
+{
+    LoadIntoWindow(state, BackwardBranches());
+}
+BENCHMARK(BM_LoadIntoWindowBackwardBranches)
+    ->ArgName("colour")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
