@@ -58,8 +58,8 @@ struct Job {
 struct CommandRules {
     enum class Output { StandardOutput, BesideInput, MustBeGiven };
 
-    bool takesKind; // the kind from --as or from the file name
-    // Why a file of this kind cannot be done; empty when it can.
+    // Why a file of this kind cannot be done; empty when it can. Null for a
+    // command that takes files of any name and no kind.
     std::string (*refusal)(const std::string& input, FileKind kind);
     // The output's file name for an input; throws UsageError when its name gives none.
     std::string (*outputName)(const std::string& input, FileKind kind);
@@ -188,7 +188,7 @@ std::vector<Job> PlanJobs(const Arguments& arguments, const CommandRules& rules)
             throw UsageError("standard input can only be read alone, without -d");
         Job& job = jobs.emplace_back();
         job.input = input;
-        if (rules.takesKind) {
+        if (rules.refusal) {
             job.kind = KindOf(arguments, input);
             job.failure = rules.refusal(input, job.kind);
         }
@@ -259,9 +259,9 @@ void MakeConverted(const Job& job, const Arguments&)
     WriteOutput(job.output, converted);
 }
 
-constexpr CommandRules DECODE{true, UnknownKind, TextName, CommandRules::Output::StandardOutput, MakeText};
-constexpr CommandRules TOKENISE{false, nullptr, TokenName, CommandRules::Output::MustBeGiven, MakeTokens};
-constexpr CommandRules CONVERT{true, NotAnObjectFile, ConvertedName, CommandRules::Output::BesideInput, MakeConverted};
+constexpr CommandRules DECODE{UnknownKind, TextName, CommandRules::Output::StandardOutput, MakeText};
+constexpr CommandRules TOKENISE{nullptr, TokenName, CommandRules::Output::MustBeGiven, MakeTokens};
+constexpr CommandRules CONVERT{NotAnObjectFile, ConvertedName, CommandRules::Output::BesideInput, MakeConverted};
 
 } // namespace
 
