@@ -1,8 +1,8 @@
 #include "app/main_actions.h"
 
-#include "files/file_kind.h"
 #include "common/file_io.h"
 #include "converter/convert.h"
+#include "files/file_kind.h"
 #include "tokens/tokenise.h"
 
 namespace {

@@ -25,8 +25,8 @@ class TQZMainForm;
 }
 
 // The one window. Its design lives in main_form.ui and its wiring in the
-// constructor; every event it handles runs one action of MainActions, and a failure escaping an action is shown
-// in the application's error report.
+// constructor; every event it handles runs one action of MainActions, and a
+// failure escaping an action is shown in the application's error report.
 class TQZMainForm : public QWidget, private MainView {
     Q_OBJECT
 

@@ -21,16 +21,17 @@ void SetOnce(std::optional<std::string>& slot, const std::vector<std::string>& w
 Arguments ParseArguments(const std::vector<std::string>& words, OptionSet allowed)
 {
     Arguments arguments;
-    std::vector<std::string> files;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (optionsEnded || word == "-" || !word.starts_with("-"))
-            files.push_back(word);
+            arguments.inputs.push_back(word);
         else if (word == "--")
             optionsEnded = true;
         else if (word == "-o" && allowed.output)
             SetOnce(arguments.output, words, i);
+        else if (word == "-d" && allowed.directory)
+            SetOnce(arguments.directory, words, i);
         else if (word == "--as" && allowed.as)
             SetOnce(arguments.as, words, i);
         else if (word == "--no-tidy" && allowed.noTidy)
@@ -38,8 +39,7 @@ Arguments ParseArguments(const std::vector<std::string>& words, OptionSet allowe
         else
             throw UsageError("unknown option " + word);
     }
-    if (files.size() != 1)
-        throw UsageError(files.empty() ? "no input file given" : "more than one input file given");
-    arguments.input = files.front();
+    if (arguments.inputs.empty())
+        throw UsageError("no input file given");
     return arguments;
 }

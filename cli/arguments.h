@@ -13,19 +13,21 @@ public:
 
 // Which options a command takes.
 struct OptionSet {
-    bool output = false; // -o OUT
-    bool as = false;     // --as KIND
-    bool noTidy = false; // --no-tidy
+    bool output = false;    // -o OUT
+    bool directory = false; // -d DIR
+    bool as = false;        // --as KIND
+    bool noTidy = false;    // --no-tidy
 };
 
 struct Arguments {
-    std::string input;
+    std::vector<std::string> inputs;
     std::optional<std::string> output;
+    std::optional<std::string> directory;
     std::optional<std::string> as;
     bool noTidy = false;
 };
 
-// Parses the words after the command name: exactly one input file and the
+// Parses the words after the command name: one or more input files and the
 // options in `allowed`, in any order. "-" alone is a file name (standard
 // input or output), and "--" ends the options.
 Arguments ParseArguments(const std::vector<std::string>& words, OptionSet allowed);

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "common/file_io.h"
+#include "decompiler/decompile.h"
+#include "decompiler/sample_object_file.h"
+#include "tokens/tokenise.h"
 
 namespace fs = std::filesystem;
 
@@ -59,11 +62,12 @@ protected:
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "stdout"), Slurp(dir_ / "stderr")};
     }
 
+    // Every file and folder in the work folder, as paths relative to it.
     std::vector<std::string> WorkFiles() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_ / "work"))
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::recursive_directory_iterator(dir_ / "work"))
+            names.push_back(fs::relative(entry.path(), dir_ / "work").string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -130,6 +134,7 @@ TEST_F(CliTest, WrongUsageExitsWithTwo)
         "frobnicate T.A",
         "decode",
         "decode T.A T.A",
+        "decode T.A -d",
         "decode T.A --bogus",
         "decode T.A -o",
         "decode T.A --as X",
@@ -265,6 +270,146 @@ TEST_F(CliTest, HelpNamesEveryCommandAndVersionAnswers)
     run = Quorble("--version");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with("quorble ")) << run.out;
+}
+
+// A disk's worth of files of every kind, each of them decodable: plain and
+// e-edition object files made up from the template table, and token files
+// packed from their decoded text.
+class BatchTest : public CliTest {
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        WriteBytes("O.ONE", SampleObjectFile(1, false));
+        WriteBytes("eO.TWO", SampleObjectFile(2, true));
+        WriteBytes("T.THREE", Tokenise(Decompile(ReadWholeFile(Path("O.ONE")), false, true)));
+        WriteBytes("eT.FOUR", Tokenise(Decompile(ReadWholeFile(Path("eO.TWO")), true, false)));
+        Write("notes.bin", "not a file of the kit");
+    }
+
+    void WriteBytes(const std::string& name, const QZByteArray& bytes) const { WriteFileAtomically(Path(name), bytes); }
+
+    // What the one-file call writes to standard output for `arguments`.
+    std::string OneFileOutput(const std::string& arguments) const
+    {
+        const Outcome run = Quorble(arguments);
+        EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+        return run.out;
+    }
+
+    static QZByteArray SampleObjectFile(std::uint64_t seed, bool eEdition)
+    {
+        SampleOptions options;
+        options.seed = seed;
+        options.size = 3000;
+        options.eEdition = eEdition;
+        return GenerateObjectFile(options);
+    }
+
+    const std::vector<std::string> KIT_FILES{"O.ONE", "eO.TWO", "T.THREE", "eT.FOUR"};
+};
+
+TEST_F(BatchTest, DecodesEveryFileIntoTheFolderAsTheOneFileCallDoesAndNamesTheFailures)
+{
+    for (const std::string options : {"", " --no-tidy"}) {
+        SCOPED_TRACE(options);
+        const Outcome run = Quorble("decode O.ONE eO.TWO O.MISSING T.THREE notes.bin eT.FOUR -d out/new" + options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("\"O.MISSING\": No such file or directory"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("cannot tell what \"notes.bin\" is"), std::string::npos) << run.err;
+        for (const std::string& name : KIT_FILES)
+            EXPECT_TRUE(Slurp(Path("out/new/" + name + ".txt")) == OneFileOutput("decode " + name + options)) << name;
+        EXPECT_EQ(fs::remove_all(Path("out")), 6u) << "two folders and the four texts, nothing more";
+    }
+}
+
+TEST_F(BatchTest, TokenisesEveryTextUnderItsTokenFilesName)
+{
+    ASSERT_EQ(Quorble("decode O.ONE eO.TWO T.THREE eT.FOUR -d texts").status, 0);
+    Write("texts/plain", "Author: Plain\n");
+    const Outcome run = Quorble("tokenise texts/O.ONE.txt texts/eO.TWO.txt texts/T.THREE.txt texts/eT.FOUR.txt "
+                                "texts/missing.txt texts/plain -d tokens");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("missing.txt"), std::string::npos) << run.err;
+    const std::pair<const char*, const char*> made[] = {
+        {"O.ONE.txt", "T.ONE"}, {"eO.TWO.txt", "eT.TWO"}, {"T.THREE.txt", "T.THREE"},
+        {"eT.FOUR.txt", "eT.FOUR"}, {"plain", "plain"}};
+    for (const auto& [text, tokens] : made)
+        EXPECT_TRUE(Slurp(Path("tokens/") + tokens) == OneFileOutput("tokenise texts/" + std::string(text) + " -o -"))
+            << text;
+}
+
+TEST_F(BatchTest, ConvertsEveryObjectFileBesideItOrIntoTheFolder)
+{
+    Outcome run = Quorble("convert O.ONE notes.bin T.THREE eO.TWO O.MISSING -d converted");
+    EXPECT_EQ(run.status, 1);
+    for (const char* failed : {"\"notes.bin\"", "\"T.THREE\" is a token file", "\"O.MISSING\""})
+        EXPECT_NE(run.err.find(failed), std::string::npos) << failed;
+    EXPECT_TRUE(Slurp(Path("converted/eO.ONE")) == OneFileOutput("convert O.ONE -o -"));
+    EXPECT_TRUE(Slurp(Path("converted/O.TWO")) == OneFileOutput("convert eO.TWO -o -"));
+
+    fs::create_directory(Path("disk"));
+    fs::rename(Path("O.ONE"), Path("disk/O.ONE"));
+    run = Quorble("convert disk/O.ONE eO.TWO");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "") << "silent on success";
+    EXPECT_TRUE(Slurp(Path("disk/eO.ONE")) == Slurp(Path("converted/eO.ONE")));
+    EXPECT_TRUE(Slurp(Path("O.TWO")) == Slurp(Path("converted/O.TWO")));
+}
+
+TEST_F(BatchTest, AsNamesTheKindOfEveryFile)
+{
+    fs::copy_file(Path("eO.TWO"), Path("a.bin"));
+    fs::copy_file(Path("eO.TWO"), Path("b.bin"));
+    const Outcome run = Quorble("decode --as eO a.bin b.bin -d out");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_TRUE(Slurp(Path("out/a.bin.txt")) == OneFileOutput("decode eO.TWO"));
+    EXPECT_TRUE(Slurp(Path("out/b.bin.txt")) == OneFileOutput("decode eO.TWO"));
+}
+
+TEST_F(BatchTest, WrongUsageAndClashingNamesAreRefusedBeforeAnythingIsWritten)
+{
+    fs::create_directory(Path("disk"));
+    fs::copy_file(Path("O.ONE"), Path("disk/O.ONE"));
+    Write("O.ONE.txt", "Author: A\n");
+    Write("T.ONE.txt", "Author: B\n");
+    const std::vector<std::string> before = WorkFiles();
+    const struct {
+        const char* arguments;
+        const char* reason;
+    } cases[] = {
+        {"decode O.ONE eO.TWO disk/O.ONE -d out", "would both be written to"},
+        {"decode O.ONE T.THREE O.ONE -d out", "would both be written to"},
+        {"tokenise O.ONE.txt T.ONE.txt -d out", "would both be written to"},
+        {"convert O.ONE disk/O.ONE -d out", "would both be written to"},
+        {"convert O.ONE eO.ONE", "over the input"},
+        {"decode O.ONE eO.TWO", "standard output"},
+        {"decode O.ONE eO.TWO -o out", "-o"},
+        {"convert O.ONE eO.TWO -o out", "-o"},
+        {"tokenise O.ONE.txt T.ONE.txt -o out", "-o"},
+        {"tokenise O.ONE.txt T.ONE.txt", "-d DIR"},
+        {"decode O.ONE -o out -d out", "together"},
+        {"decode O.ONE - -d out", "standard input"},
+        {"decode O.ONE eO.TWO --as X -d out", "--as"},
+        {"convert O.ONE notes.bin --as O -d out", "gives no name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome run = Quorble(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(WorkFiles(), before);
+    }
+}
+
+TEST_F(BatchTest, AFolderThatCannotBeMadeFailsTheCall)
+{
+    Write("taken", "a file, not a folder");
+    const Outcome run = Quorble("decode O.ONE T.THREE -d taken/out");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\"taken/out\""), std::string::npos) << run.err;
 }
 
 } // namespace

@@ -11,21 +11,21 @@
 
 namespace {
 
-constexpr int EXIT_FILE_ERROR = 1;
-constexpr int EXIT_USAGE = 2;
-
 constexpr Command COMMANDS[] = {
-    {"decode", "decode FILE [-o OUT] [--as KIND] [--no-tidy]",
+    {"decode", "decode FILE... [-o OUT | -d DIR] [--as KIND] [--no-tidy]",
      "Writes the text form of a token file, or the decompiled script of an object file\n"
-     "      (tidied into IF/ELSE/ENDIF blocks unless --no-tidy), to standard output or OUT.",
-     {.output = true, .as = true, .noTidy = true}, RunDecode},
-    {"tokenise", "tokenise TEXTFILE -o OUT",
-     "Packs a text file (\"-\" for standard input) into a token file OUT (\"-\" for standard output).",
-     {.output = true}, RunTokenise},
-    {"convert", "convert FILE [-o OUT] [--as KIND]",
-     "Converts an object file to the other edition of the run-time: O.NAME to eO.NAME and\n"
-     "      eO.NAME to O.NAME, beside FILE unless -o OUT names the result.",
-     {.output = true, .as = true}, RunConvert},
+     "      (tidied into IF/ELSE/ENDIF blocks unless --no-tidy), to standard output or OUT;\n"
+     "      with -d, each FILE's text to DIR/NAME.txt, NAME being FILE's name.",
+     {.output = true, .directory = true, .as = true, .noTidy = true}, RunDecode},
+    {"tokenise", "tokenise TEXTFILE... (-o OUT | -d DIR)",
+     "Packs a text file (\"-\" for standard input) into a token file OUT (\"-\" for standard\n"
+     "      output); with -d, each TEXTFILE into DIR under its token file's name: O.NAME.txt\n"
+     "      and T.NAME.txt give T.NAME, eO.NAME.txt and eT.NAME.txt give eT.NAME.",
+     {.output = true, .directory = true}, RunTokenise},
+    {"convert", "convert FILE... [-o OUT | -d DIR] [--as KIND]",
+     "Converts each object file to the other edition of the run-time: O.NAME to eO.NAME and\n"
+     "      eO.NAME to O.NAME, beside FILE or in DIR, unless -o OUT names the one result.",
+     {.output = true, .directory = true, .as = true}, RunConvert},
 };
 
 void PrintUsage(std::FILE* stream)
@@ -35,12 +35,15 @@ void PrintUsage(std::FILE* stream)
         std::fprintf(stream, "  quorble %.*s\n      %.*s\n", static_cast<int>(command.usage.size()),
                      command.usage.data(), static_cast<int>(command.summary.size()), command.summary.data());
     std::fputs("\nThe kind of FILE comes from its name: T.NAME and eT.NAME are token files, O.NAME and\n"
-               "eO.NAME object files (the \"e\" marks the e edition). --as T|eT|O|eO names it instead.\n"
-               "Output files are written whole or not at all.\n\n"
+               "eO.NAME object files (the \"e\" marks the e edition). --as T|eT|O|eO names it instead,\n"
+               "for every FILE. Each file is done on its own and written whole or not at all; a file\n"
+               "that fails is reported and the rest go on. DIR is created when missing.\n\n"
                "  quorble --help      this text\n"
                "  quorble --version   the version\n\n"
-               "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage or a file\n"
-               "of unknown kind.\n",
+               "Exit status: 0 done, 1 a file failed (it could not be read or written, or, with -d or\n"
+               "several files, its kind is unknown), 2 wrong usage, found before anything is written\n"
+               "(a lone file of unknown kind, several files with -o or to standard output, or two\n"
+               "results under one name).\n",
                stream);
 }
 
@@ -54,7 +57,7 @@ const Command* FindCommand(std::string_view name)
 
 int Fail(int status, const std::string& message)
 {
-    std::fprintf(stderr, "quorble: %s\n", message.c_str());
+    PrintError(message);
     if (status == EXIT_USAGE)
         std::fputs("Try 'quorble --help'.\n", stderr);
     return status;

@@ -22,6 +22,8 @@ constexpr std::array<FileKindRule, 4> FILE_KINDS{{
     {"eO.", FileKind::EObject, "O.", "eT."},
 }};
 
+constexpr std::string_view TEXT_SUFFIX = ".txt";
+
 const FileKindRule* RuleFor(std::string_view fileName)
 {
     for (const FileKindRule& rule : FILE_KINDS)
@@ -71,7 +73,16 @@ std::string TokenFileName(std::string_view fileName)
 
 std::string TextFileName(std::string_view fileName)
 {
-    return std::string(fileName) + ".txt";
+    std::string name(fileName);
+    name += TEXT_SUFFIX;
+    return name;
+}
+
+std::string_view NameWithoutTextSuffix(std::string_view fileName)
+{
+    if (fileName.ends_with(TEXT_SUFFIX))
+        fileName.remove_suffix(TEXT_SUFFIX.size());
+    return fileName;
 }
 
 LineList DecodeFile(const QZByteArray& data, FileKind kind, bool tidy)

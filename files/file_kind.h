@@ -32,6 +32,9 @@ std::string ConvertedFileName(std::string_view fileName);
 std::string TokenFileName(std::string_view fileName);
 // The name Save Text File suggests: the file name followed by ".txt".
 std::string TextFileName(std::string_view fileName);
+// The other way: the file name without a final ".txt" (the whole name when
+// it has none).
+std::string_view NameWithoutTextSuffix(std::string_view fileName);
 
 // The text a file shows: a token file detokenised, an object file decompiled
 // for its edition (tidied when `tidy`), anything else nothing.

@@ -40,7 +40,18 @@ TEST(FileKind, DecidedByTheFileNamePrefixAlone)
         EXPECT_EQ(ConvertedFileName(c.fileName), c.converted);
         EXPECT_EQ(TokenFileName(c.fileName), c.token);
         EXPECT_EQ(TextFileName(c.fileName), std::string(c.fileName) + ".txt");
+        EXPECT_EQ(NameWithoutTextSuffix(TextFileName(c.fileName)), c.fileName);
     }
+}
+
+TEST(FileKind, ATextFileNameLosesOneFinalTxtOnly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"O.X.txt", "O.X"}, {"T.X.txt.txt", "T.X.txt"}, {"notes", "notes"}, {"a.TXT", "a.TXT"},
+        {".txt", ""},       {"txt", "txt"},             {"O.txt.bak", "O.txt.bak"},
+    };
+    for (const auto& [name, stripped] : cases)
+        EXPECT_EQ(NameWithoutTextSuffix(name), stripped) << name;
 }
 
 TEST(FileKind, EditionAndFamily)

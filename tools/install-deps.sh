@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core xvfb xauth
+  scdoc man-db groff-base
   clang libclang-rt-14-dev
 )
 if [ "${1:-}" = "--bench" ]; then
