@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,15 @@ QZByteArray ReadStandardInput();
 // Writes `bytes` to `path` whole or not at all: they go to a new temporary
 // file in the same directory, which replaces `path` only once every byte is
 // written and flushed to disk. On failure the target is untouched, no
-// temporary file is left behind, and FileError is thrown.
+// temporary file is left behind, and FileError is thrown. An existing target
+// that this user may not write is refused ("Permission denied"), as writing
+// over it in place would be. A signal that ends the process in the middle
+// (SIGINT, SIGTERM, SIGHUP, SIGXFSZ) removes the temporary file first.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 void WriteFileAtomically(const std::string& path, const QZByteArray& bytes);
+
+// Receives a file's bytes a piece at a time.
+using WritePiece = std::function<void(std::string_view piece)>;
+// The same, with the bytes that `produce` hands to its argument, so that a
+// large text is written without a copy of it all.
+void WriteFileAtomically(const std::string& path, const std::function<void(const WritePiece&)>& produce);

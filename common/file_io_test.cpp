@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,111 @@ TEST_F(FileIoTest, WriteFailingPartWayLeavesExistingFileAsItWas)
     EXPECT_TRUE(threw);
     EXPECT_EQ(ReadWholeFile(Path("out")), (QZByteArray{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(EntryCount(), 1u);
+}
+
+// Runs `body` in a child process and gives its wait status.
+template <class Body>
+int StatusOfChild(Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(FileIoTest, SignalThatEndsAWriteRemovesItsTemporaryFile)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        WriteFileAtomically(Path("out"), std::string_view("keep"));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Writes a first piece, tells the parent, and waits to be ended.
+            WriteFileAtomically(Path("out"), [&](const WritePiece& write) {
+                write("half of it");
+                (void)!::write(ready[1], "w", 1);
+                for (;;)
+                    ::pause();
+            });
+            ::_exit(0);
+        }
+        char note = 0;
+        ASSERT_EQ(::read(ready[0], &note, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        EXPECT_EQ(EntryCount(), 2u) << "the temporary file is there while the write goes on";
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the process still ends by the signal";
+        EXPECT_EQ(ReadWholeFile(Path("out")), (QZByteArray{'k', 'e', 'e', 'p'}));
+        EXPECT_EQ(EntryCount(), 1u);
+    }
+}
+
+TEST_F(FileIoTest, FileSizeLimitEndsTheWriteWithoutDebris)
+{
+    WriteFileAtomically(Path("out"), std::string_view("keep"));
+    const int status = StatusOfChild([&] {
+        const struct rlimit tiny {8, 8};
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        WriteFileAtomically(Path("out"), std::string(100, 'x'));
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    EXPECT_EQ(ReadWholeFile(Path("out")), (QZByteArray{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+// A user who may write in the folder but not to a file in it: the file is
+// not replaced, as writing over it in place would fail. Runs as an
+// unprivileged user in a child, since the tests run as root.
+TEST_F(FileIoTest, UnwritableTargetIsRefusedForAnUnprivilegedUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t NOBODY = 65534;
+    fs::permissions(dir_, fs::perms::all);
+    WriteFileAtomically(Path("locked"), std::string_view("keep"));
+    fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink(Path("locked"), Path("link-to-locked"));
+    WriteFileAtomically(Path("own"), std::string_view("old"));
+    ASSERT_EQ(::chown(Path("own").c_str(), NOBODY, NOBODY), 0);
+
+    // The child's exit status counts what went otherwise than expected.
+    const int status = StatusOfChild([&] {
+        if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
+            ::_exit(100);
+        int faults = 0;
+        for (const char* name : {"locked", "link-to-locked"}) {
+            try {
+                WriteFileAtomically(Path(name), std::string_view("new"));
+                ++faults;
+            } catch (const FileError& error) {
+                const std::string message = error.what();
+                faults += message.find("Permission denied") == std::string::npos;
+                faults += message.find(Path(name)) == std::string::npos;
+            }
+        }
+        try {
+            WriteFileAtomically(Path("own"), std::string_view("new"));
+            WriteFileAtomically(Path("fresh"), std::string_view("new"));
+        } catch (const FileError&) {
+            ++faults;
+        }
+        ::_exit(faults);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile(Path("locked")), (QZByteArray{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ReadWholeFile(Path("own")), (QZByteArray{'n', 'e', 'w'}));
+    EXPECT_EQ(ReadWholeFile(Path("fresh")), (QZByteArray{'n', 'e', 'w'}));
+    EXPECT_EQ(EntryCount(), 4u) << "no temporary file is left behind";
 }
 
 } // namespace
