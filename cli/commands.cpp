@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ namespace {
 // "-" names standard input or standard output.
 constexpr std::string_view STANDARD_STREAM = "-";
 
-// Standard output takes decoded text a piece at a time; a file is written whole.
+// Decoded text is written a piece of whole lines at a time.
 constexpr std::size_t OUTPUT_PIECE_SIZE = 64 * 1024;
 
 QZByteArray ReadInput(const std::string& path)
@@ -30,15 +31,19 @@ QZByteArray ReadInput(const std::string& path)
     return path == STANDARD_STREAM ? ReadStandardInput() : ReadWholeFile(path);
 }
 
+void WriteStandardOutput(std::string_view bytes)
+{
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        throw FileError(std::string("Cannot write standard output: ") + std::strerror(errno));
+}
+
 // Writes the bytes to standard output for "-", or whole or not at all to the file.
 void WriteOutput(const std::string& path, std::string_view bytes)
 {
-    if (path != STANDARD_STREAM) {
+    if (path == STANDARD_STREAM)
+        WriteStandardOutput(bytes);
+    else
         WriteFileAtomically(path, bytes);
-        return;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        throw FileError(std::string("Cannot write standard output: ") + std::strerror(errno));
 }
 
 void WriteOutput(const std::string& path, const QZByteArray& bytes)
@@ -223,6 +228,8 @@ int RunCommand(const Arguments& arguments, const CommandRules& rules)
                 rules.make(job, arguments);
             } catch (const FileError& error) {
                 failure = error.what();
+            } catch (const std::bad_alloc&) {
+                failure = "Out of memory for \"" + job.input + "\"";
             }
         }
         if (!failure.empty()) {
@@ -236,10 +243,13 @@ int RunCommand(const Arguments& arguments, const CommandRules& rules)
 void MakeText(const Job& job, const Arguments& arguments)
 {
     const LineList lines = DecodeFile(ReadInput(job.input), job.kind, !arguments.noTidy);
+    // The text goes out a piece at a time, so that a large one is never
+    // copied whole.
+    const auto writeText = [&lines](const WritePiece& write) { WriteJoinedLines(lines, OUTPUT_PIECE_SIZE, write); };
     if (job.output == STANDARD_STREAM)
-        WriteJoinedLines(lines, OUTPUT_PIECE_SIZE, [&](std::string_view piece) { WriteOutput(job.output, piece); });
+        writeText(WriteStandardOutput);
     else
-        WriteOutput(job.output, JoinLines(lines));
+        WriteFileAtomically(job.output, writeText);
 }
 
 void MakeTokens(const Job& job, const Arguments&)
