@@ -37,11 +37,11 @@ struct ByteTemplate {
     std::array<std::uint64_t, TEMPLATE_WORDS> mask{};  // 0xFF for each literal byte
     std::array<std::uint64_t, TEMPLATE_WORDS> value{}; // the literal bytes
 
-    // Whether pair k takes `byte`; a template shorter than k + 1 takes any.
-    constexpr bool Accepts(std::size_t k, std::uint8_t byte) const
-    {
-        return k >= length || isSlot[k] || literal[k] == byte;
-    }
+    // Whether pair k takes any byte: it is a slot, or the template is shorter.
+    constexpr bool TakesAny(std::size_t k) const { return k >= length || isSlot[k]; }
+
+    // Whether pair k takes `byte`.
+    constexpr bool Accepts(std::size_t k, std::uint8_t byte) const { return TakesAny(k) || literal[k] == byte; }
 };
 
 namespace byte_template_detail {
@@ -94,6 +94,9 @@ constexpr ByteTemplate ReadByteTemplate(std::string_view hex)
 struct ByteWindow {
     std::array<std::uint64_t, TEMPLATE_WORDS> words{};
     std::size_t available = 0;
+
+    // The byte at position p + k (k below 8 * TEMPLATE_WORDS).
+    std::uint8_t Byte(std::size_t k) const { return static_cast<std::uint8_t>(words[k / 8] >> (8 * (k % 8))); }
 };
 
 inline ByteWindow ReadWindow(std::span<const std::uint8_t> bytes, std::size_t p)
@@ -122,41 +125,37 @@ inline bool Matches(const ByteWindow& window, const ByteTemplate& pattern)
            (window.words[1] & pattern.mask[1]) == pattern.value[1];
 }
 
-// A table of templates, tried in table order, with the numbers of those
-// whose first pair takes each byte value: trying only those gives the same
-// first match as trying them all.
+// A table of templates, tried in table order, with an index: a position
+// tries only the templates that can match its first byte and the byte at a
+// key position chosen for that first byte, which gives the same first match
+// as trying them all. The key position is where the templates that begin
+// with that byte differ most: for a call, the routine's address; for a
+// statement that loads its operand first, the routine after it. The first
+// byte alone leaves dozens of templates to try, the pair a few.
 class TemplateTable {
 public:
-    explicit TemplateTable(std::vector<ByteTemplate> templates) : templates_(std::move(templates))
-    {
-        if (templates_.size() > 256)
-            throw std::invalid_argument("template numbers are held in bytes");
-        for (std::size_t row = 0; row < templates_.size(); ++row)
-            for (unsigned byte = 0; byte < 256; ++byte)
-                if (templates_[row].Accepts(0, static_cast<std::uint8_t>(byte)))
-                    byFirstByte_[byte].push_back(static_cast<std::uint8_t>(row));
-    }
+    explicit TemplateTable(std::vector<ByteTemplate> templates);
 
     const ByteTemplate& operator[](std::size_t row) const { return templates_[row]; }
-    std::size_t size() const { return templates_.size(); }
-
-    // The numbers of the templates that can match where the bytes begin with `first`.
-    std::span<const std::uint8_t> CandidatesFor(std::uint8_t first) const { return byFirstByte_[first]; }
 
     // The first template, in table order, that matches at p (below the size).
+    // A key byte past the end of the bytes reads as 0: the templates that
+    // need that byte fail the full test.
     std::optional<std::size_t> FirstMatchAt(std::span<const std::uint8_t> bytes, std::size_t p) const
     {
-        const auto candidates = CandidatesFor(bytes[p]);
-        if (candidates.empty())
-            return std::nullopt;
         const ByteWindow window = ReadWindow(bytes, p);
-        for (const std::uint8_t row : candidates)
+        const std::uint8_t first = bytes[p];
+        for (const std::uint8_t row : lists_[listOf_[first * 256u + window.Byte(keyAt_[first])]])
             if (Matches(window, templates_[row]))
                 return row;
         return std::nullopt;
     }
 
 private:
+    void IndexFirstByte(std::uint8_t first, const std::vector<std::uint8_t>& rows);
+
     std::vector<ByteTemplate> templates_;
-    std::array<std::vector<std::uint8_t>, 256> byFirstByte_{};
+    std::array<std::uint8_t, 256> keyAt_{};
+    std::vector<std::uint16_t> listOf_ = std::vector<std::uint16_t>(256 * 256); // by first byte, then key byte
+    std::vector<std::vector<std::uint8_t>> lists_;
 };

@@ -73,18 +73,6 @@ TemplateTable TableOf(std::vector<std::string> hexes)
     return TemplateTable(std::move(templates));
 }
 
-TEST(TemplateTable, OffersTheTemplatesThatCanMatchEachFirstByteInTableOrder)
-{
-    const TemplateTable table = TableOf({"A9xx", "xx05", "A905", "C9"});
-    const auto rows = [&table](std::uint8_t first) {
-        const auto candidates = table.CandidatesFor(first);
-        return std::vector<std::uint8_t>(candidates.begin(), candidates.end());
-    };
-    EXPECT_EQ(rows(0xA9), (std::vector<std::uint8_t>{0, 1, 2}));
-    EXPECT_EQ(rows(0xC9), (std::vector<std::uint8_t>{1, 3}));
-    EXPECT_EQ(rows(0x00), (std::vector<std::uint8_t>{1}));
-}
-
 TEST(TemplateTable, FindsTheFirstMatchInTableOrder)
 {
     const TemplateTable table = TableOf({"A9xx20AE19", "A9xx", "xx05", "60"});
@@ -105,6 +93,41 @@ TEST(TemplateTable, FindsTheFirstMatchInTableOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.FirstMatchAt(c.bytes, c.p), c.row) << testing::PrintToString(c.bytes) << " at " << c.p;
+}
+
+// The index must not change which template matches first: random bytes,
+// drawn mostly from the literals so that templates match often and fail
+// late, give what trying every template in table order gives. The table has
+// the shapes the index is built for: calls told apart by their address,
+// operands loaded before a call, templates that begin with a slot or end
+// before the key position, and one that shares its first two bytes with a
+// longer one.
+TEST(TemplateTable, FindsWhatTryingEveryTemplateFinds)
+{
+    const std::vector<std::string> hexes = {
+        "A9xx8533A9yy853420431DB0zz", "A9xx20131C", "A9xx4C131C", "A9xx8569", "A949D0xx", "20EA17",
+        "20B31890xx", "20B318", "20yyxx", "xxC9", "B15849409158", "B15829BF9158", "A549", "60", "A9"};
+    std::vector<ByteTemplate> templates;
+    std::vector<std::uint8_t> alphabet;
+    for (const std::string& hex : hexes) {
+        templates.push_back(ReadByteTemplate(hex));
+        for (std::size_t k = 0; k < templates.back().length; ++k)
+            if (!templates.back().isSlot[k])
+                alphabet.push_back(templates.back().literal[k]);
+    }
+    const TemplateTable table(templates);
+    std::uint32_t state = 777;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+    std::vector<std::uint8_t> bytes(20000);
+    for (std::uint8_t& byte : bytes)
+        byte = next() % 5 == 0 ? static_cast<std::uint8_t>(next()) : alphabet[next() % alphabet.size()];
+    for (std::size_t p = 0; p < bytes.size(); ++p) {
+        const ByteWindow window = ReadWindow(bytes, p);
+        const auto expected = std::ranges::find_if(templates, [&](const ByteTemplate& t) { return Matches(window, t); });
+        const std::optional<std::size_t> first =
+            expected == templates.end() ? std::nullopt : std::optional<std::size_t>(expected - templates.begin());
+        ASSERT_EQ(table.FirstMatchAt(bytes, p), first) << "at " << p;
+    }
 }
 
 } // namespace
