@@ -1,6 +1,5 @@
 #include "decompiler/byte_pattern.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -31,12 +30,12 @@ constexpr std::array<Prefix, 9> PREFIXES = {{
     {"@", PieceForm::DirectionWord},
 }};
 
-constexpr char FoldCase(char c)
+char FoldCase(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-constexpr bool EqualFolded(std::string_view a, std::string_view b)
+bool EqualFolded(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -46,7 +45,7 @@ constexpr bool EqualFolded(std::string_view a, std::string_view b)
     return true;
 }
 
-constexpr bool ContainsFolded(std::string_view text, std::string_view needle)
+bool ContainsFolded(std::string_view text, std::string_view needle)
 {
     for (std::size_t i = 0; i + needle.size() <= text.size(); ++i)
         if (EqualFolded(text.substr(i, needle.size()), needle))
@@ -59,7 +58,7 @@ struct Compiler {
     std::array<Slot, TEMPLATE_BYTES> slots{};
     std::size_t slotCount = 0;
 
-    constexpr void ReadHexTemplate(std::string_view hex)
+    void ReadHexTemplate(std::string_view hex)
     {
         pattern.bytes = ReadByteTemplate(hex);
         for (std::uint8_t k = 0; k < pattern.bytes.length; ++k)
@@ -69,7 +68,7 @@ struct Compiler {
 
     // The first slot of that name: a later slot of the same name finds its
     // references already written out.
-    constexpr const Slot* FindSlot(std::string_view name) const
+    const Slot* FindSlot(std::string_view name) const
     {
         for (std::size_t i = 0; i < slotCount; ++i) {
             if (slots[i].name == name)
@@ -80,21 +79,21 @@ struct Compiler {
         return nullptr;
     }
 
-    constexpr void AddPiece(TextPiece piece)
+    void AddPiece(TextPiece piece)
     {
         if (pattern.pieceCount == MAX_TEXT_PIECES)
             throw std::logic_error("too many text pieces");
         pattern.pieces[pattern.pieceCount++] = piece;
     }
 
-    constexpr void AddLiteral(std::string_view text)
+    void AddLiteral(std::string_view text)
     {
         if (!text.empty())
             AddPiece({PieceForm::Literal, 0, 0, text});
     }
 
     // A reference at `pos`, or a piece of form Literal when there is none.
-    constexpr TextPiece ReferenceAt(std::string_view text, std::size_t pos) const
+    TextPiece ReferenceAt(std::string_view text, std::size_t pos) const
     {
         for (const Prefix& prefix : PREFIXES) {
             const std::size_t length = prefix.mark.size() + 2;
@@ -106,7 +105,7 @@ struct Compiler {
         return {};
     }
 
-    constexpr void ReadTextTemplate(std::string_view text)
+    void ReadTextTemplate(std::string_view text)
     {
         std::size_t literalStart = 0;
         std::size_t pos = 0;
@@ -129,7 +128,7 @@ struct Compiler {
     // first "0x" (or "fp") of the text, so a pair is joined only when it
     // writes the first one; the table has no other shape, and any other is
     // refused here rather than written differently.
-    constexpr void JoinPair(PieceForm form)
+    void JoinPair(PieceForm form)
     {
         std::size_t first = MAX_TEXT_PIECES;
         std::size_t count = 0;
@@ -157,7 +156,7 @@ struct Compiler {
     // The longest text of each piece: its literal, or the longest rendering
     // of its operand ("0x" and eight digits for an offset, "199.99%" for a
     // chance), or the reference itself where it may stay as written.
-    constexpr void MeasureText()
+    void MeasureText()
     {
         std::size_t length = 0;
         for (std::size_t i = 0; i < pattern.pieceCount; ++i) {
@@ -182,7 +181,7 @@ struct Compiler {
 
     // Literal text must not hold what the pair joining and the direction
     // word look for, nor, right after an operand, start one of those marks.
-    constexpr void CheckLiterals() const
+    void CheckLiterals() const
     {
         for (std::size_t i = 0; i < pattern.pieceCount; ++i) {
             const TextPiece& piece = pattern.pieces[i];
@@ -198,7 +197,9 @@ struct Compiler {
     }
 };
 
-constexpr BytePattern CompilePattern(PatternEntry entry)
+} // namespace
+
+BytePattern CompilePattern(PatternEntry entry)
 {
     Compiler compiler;
     compiler.ReadHexTemplate(entry.hex);
@@ -209,11 +210,6 @@ constexpr BytePattern CompilePattern(PatternEntry entry)
     compiler.MeasureText();
     return compiler.pattern;
 }
-
-// A malformed row stops the build.
-static_assert(std::ranges::all_of(PATTERNS, [](PatternEntry entry) { return CompilePattern(entry).bytes.length > 0; }));
-
-} // namespace
 
 const PatternTable& CompiledPatterns()
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/byte_template.h"
+#include "decompiler/patterns.h"
 
 // A code template of PATTERNS compiled: its byte template, and its statement
 // text cut into literal pieces and operand pieces, each operand piece knowing
@@ -44,6 +45,9 @@ struct BytePattern {
     std::array<TextPiece, MAX_TEXT_PIECES> pieces{};
     std::uint8_t maxTextLength = 0; // the longest statement text the template can give
 };
+
+// Compiles one row; a malformed row throws std::logic_error.
+BytePattern CompilePattern(PatternEntry entry);
 
 // PATTERNS compiled, in table order, and their byte templates indexed for
 // the scan.
