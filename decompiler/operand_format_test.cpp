@@ -244,7 +244,7 @@ TEST(FillOperands, WritesWhatReplacingTheReferencesOneByOneWrites)
         const BytePattern& pattern = CompiledPatterns().patterns[i];
         // Each slot in turn runs through every value while the others vary.
         for (std::size_t swept = 0; swept < pattern.bytes.length; ++swept) {
-            if (pattern.isLiteral[swept])
+            if (!pattern.bytes.isSlot[swept])
                 continue;
             for (unsigned v = 0; v < 256; ++v) {
                 const std::size_t p = 0xF0 + next() % 0x10000;
