@@ -42,6 +42,9 @@ struct ByteTemplate {
 
     // Whether pair k takes `byte`.
     constexpr bool Accepts(std::size_t k, std::uint8_t byte) const { return TakesAny(k) || literal[k] == byte; }
+
+    // Equal templates match the same bytes, whatever their slots are named.
+    constexpr bool operator==(const ByteTemplate&) const = default;
 };
 
 namespace byte_template_detail {
