@@ -3,32 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <vector>
 
 namespace {
-
-std::vector<std::uint8_t> RowsOf(const CandidateRows& candidates)
-{
-    return {candidates.begin(), candidates.end()};
-}
-
-TEST(IndexByFirstByte, ListsTheRowsThatCanMatchAtEachByteInTableOrder)
-{
-    const std::array templates = {ParseTemplate("A9##"), ParseTemplate("##05"), ParseTemplate("A905"),
-                                  ParseTemplate("C9")};
-    const FirstByteIndex index = IndexByFirstByte(templates);
-    EXPECT_EQ(RowsOf(index[0xA9]), (std::vector<std::uint8_t>{0, 1, 2}));
-    EXPECT_EQ(RowsOf(index[0xC9]), (std::vector<std::uint8_t>{1, 3}));
-    EXPECT_EQ(RowsOf(index[0x00]), (std::vector<std::uint8_t>{1}));
-}
 
 // Whether some bytes could match both templates from the same place on.
 bool CanMatchTogether(const ByteTemplate& a, const ByteTemplate& b)
 {
     for (std::size_t k = 0; k < std::min(a.length, b.length); ++k)
-        if (!a.IsWildcard(k) && !b.IsWildcard(k) && a.values[k] != b.values[k])
+        if (!a.isSlot[k] && !b.isSlot[k] && a.literal[k] != b.literal[k])
             return false;
     return true;
 }

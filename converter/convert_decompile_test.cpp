@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/byte_template.h"
 #include "converter/conversions.h"
 #include "converter/convert.h"
 #include "decompiler/decompile.h"
@@ -14,17 +14,6 @@
 
 namespace {
 
-// A decompiler template in the converter's notation: every operand slot
-// becomes the wildcard "##".
-std::string WithWildcards(std::string_view hex)
-{
-    std::string template_(hex);
-    for (std::size_t k = 0; k < template_.size(); k += 2)
-        if (hex.substr(k, 2).find_first_not_of("0123456789ABCDEF") != std::string_view::npos)
-            template_.replace(k, 2, "##");
-    return template_;
-}
-
 // The decompiler's templates that hold a run-time call of the other edition.
 // The decompiler reads them in a file of either edition, but the converter
 // only knows the calls of the file's own edition: the other edition's would
@@ -33,9 +22,9 @@ std::vector<std::string> OtherEditionCalls(bool eEdition)
 {
     std::vector<std::string> calls;
     for (const PatternEntry& pattern : PATTERNS) {
-        const std::string template_ = WithWildcards(pattern.hex);
+        const ByteTemplate template_ = ReadByteTemplate(pattern.hex);
         const auto isOtherEditionForm = [&](const ConversionRow& row) {
-            return row.plain != row.e && template_ == (eEdition ? row.plain : row.e);
+            return row.plain != row.e && template_ == ReadByteTemplate(eEdition ? row.plain : row.e);
         };
         if (std::ranges::any_of(CONVERSIONS, isOtherEditionForm))
             calls.emplace_back(pattern.hex);

@@ -3,22 +3,18 @@
 #include <algorithm>
 
 #include "decompiler/block_headings.h"
-#include "decompiler/compiled_patterns.h"
+#include "decompiler/byte_pattern.h"
 #include "decompiler/pattern_match.h"
 
 std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines)
 {
-    const std::uint8_t first = buffer[p];
-    const ByteWindow window = ReadWindow(buffer, p);
-    const std::uint8_t key = window.Byte(PATTERN_INDEX.keyAt[first]);
-    for (const std::uint8_t candidate : PATTERN_INDEX.Candidates(first, key)) {
-        const BytePattern& pattern = BYTE_PATTERNS[candidate];
-        if (WindowMatches(window, pattern)) {
-            WriteTemplateLine(lines.emplace_back(), buffer, p, pattern, loadBase);
-            return pattern.length;
-        }
+    const PatternTable& table = CompiledPatterns();
+    if (const auto row = table.templates.FirstMatchAt(buffer, p)) {
+        const BytePattern& pattern = table.patterns[*row];
+        WriteTemplateLine(lines.emplace_back(), buffer, p, pattern, loadBase);
+        return pattern.bytes.length;
     }
-    lines.push_back(FallbackLine(p, first));
+    lines.push_back(FallbackLine(p, buffer[p]));
     return 1;
 }
 

@@ -1,11 +1,10 @@
 #include "decompiler/block_scan.h"
 
-#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "decompiler/compiled_patterns.h"
+#include "decompiler/byte_pattern.h"
 #include "decompiler/pattern_match.h"
 #include "decompiler/test_object_file.h"
 
@@ -93,42 +92,17 @@ TEST(ScanCodeBlock, WritesOffsetsBeyondFourDigitsInFull)
     ExpectSameLines(lines, {"10000: IF MOVING GOTO 0x10014"});
 }
 
-// For every first byte and every byte at its key position, the index
-// offers exactly the templates whose pairs there accept them, in table
-// order; and for the first bytes that calls of run-time routines and
-// loaded operands begin with, only a few.
-TEST(PatternIndex, OffersEveryTemplateThatTheFirstAndKeyBytesAllow)
-{
-    const auto accepts = [](const BytePattern& pattern, std::size_t k, unsigned byte) {
-        return k >= pattern.length || !pattern.isLiteral[k] || pattern.literal[k] == byte;
-    };
-    std::size_t longest = 0;
-    for (unsigned b0 = 0; b0 < 256; ++b0) {
-        const std::size_t k = PATTERN_INDEX.keyAt[b0];
-        for (unsigned key = 0; key < 256; ++key) {
-            std::vector<std::uint8_t> expected;
-            for (std::size_t i = 0; i < BYTE_PATTERNS.size(); ++i)
-                if (accepts(BYTE_PATTERNS[i], 0, b0) && accepts(BYTE_PATTERNS[i], k, key))
-                    expected.push_back(static_cast<std::uint8_t>(i));
-            const auto offered = PATTERN_INDEX.Candidates(static_cast<std::uint8_t>(b0), static_cast<std::uint8_t>(key));
-            ASSERT_TRUE(std::ranges::equal(offered, expected)) << std::hex << b0 << " " << key;
-            longest = std::max(longest, offered.size());
-        }
-    }
-    EXPECT_LE(longest, 6u);
-}
-
-// The scan tries only the templates that the index offers; trying all of
-// them in table order must give the same lines.
+// The scan tries only the templates that can match the first byte; trying
+// all of them in table order must give the same lines.
 LineList ScanTryingEveryTemplate(const QZByteArray& buffer, std::uint32_t loadBase)
 {
     LineList lines;
     for (std::size_t p = 0; p < buffer.size();) {
         std::size_t step = 1;
         std::optional<std::string> line;
-        for (const BytePattern& pattern : BYTE_PATTERNS)
+        for (const BytePattern& pattern : CompiledPatterns().patterns)
             if ((line = MatchTemplate(buffer, p, pattern, loadBase))) {
-                step = pattern.length;
+                step = pattern.bytes.length;
                 break;
             }
         lines.push_back(line ? *line : FallbackLine(p, buffer[p]));
@@ -142,10 +116,10 @@ TEST(ScanCodeBlock, FindsTheSameTemplatesAsTryingTheWholeTable)
     // Bytes drawn mostly from the templates' own literals, so that long
     // templates match often and fail late.
     std::vector<std::uint8_t> alphabet;
-    for (const BytePattern& pattern : BYTE_PATTERNS)
-        for (std::size_t k = 0; k < pattern.length; ++k)
-            if (pattern.isLiteral[k])
-                alphabet.push_back(pattern.literal[k]);
+    for (const BytePattern& pattern : CompiledPatterns().patterns)
+        for (std::size_t k = 0; k < pattern.bytes.length; ++k)
+            if (!pattern.bytes.isSlot[k])
+                alphabet.push_back(pattern.bytes.literal[k]);
     std::uint32_t state = 12345;
     const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
 

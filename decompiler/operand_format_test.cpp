@@ -8,8 +8,9 @@
 
 #include "common/hex.h"
 #include "decompiler/block_scan.h"
-#include "decompiler/compiled_patterns.h"
+#include "decompiler/byte_pattern.h"
 #include "decompiler/operand_tables.h"
+#include "decompiler/patterns.h"
 #include "decompiler/pattern_match.h"
 
 namespace {
@@ -240,16 +241,16 @@ TEST(FillOperands, WritesWhatReplacingTheReferencesOneByOneWrites)
     const auto next = [&state] { return state = state * 1664525u + 1013904223u, state >> 8; };
     QZByteArray buffer(0x10100, 0);
     for (std::size_t i = 0; i < PATTERNS.size(); ++i) {
-        const BytePattern& pattern = BYTE_PATTERNS[i];
+        const BytePattern& pattern = CompiledPatterns().patterns[i];
         // Each slot in turn runs through every value while the others vary.
-        for (std::size_t swept = 0; swept < pattern.length; ++swept) {
-            if (pattern.isLiteral[swept])
+        for (std::size_t swept = 0; swept < pattern.bytes.length; ++swept) {
+            if (!pattern.bytes.isSlot[swept])
                 continue;
             for (unsigned v = 0; v < 256; ++v) {
                 const std::size_t p = 0xF0 + next() % 0x10000;
-                const auto bytes = std::span(buffer).subspan(p, pattern.length);
-                for (std::size_t k = 0; k < pattern.length; ++k)
-                    bytes[k] = pattern.isLiteral[k] ? pattern.literal[k] : static_cast<std::uint8_t>(next());
+                const auto bytes = std::span(buffer).subspan(p, pattern.bytes.length);
+                for (std::size_t k = 0; k < pattern.bytes.length; ++k)
+                    bytes[k] = pattern.bytes.isSlot[k] ? static_cast<std::uint8_t>(next()) : pattern.bytes.literal[k];
                 bytes[swept] = static_cast<std::uint8_t>(v);
                 const std::uint32_t loadBase = v % 2 == 0 ? PLAIN : E;
 

@@ -5,10 +5,9 @@
 
 // One code template: a 6502 byte pattern and the statement it stands for.
 //
-// The hex template is read in pairs of characters, pair k standing for the
-// byte at the scan position + k. A pair of two upper-case hexadecimal digits
-// is a literal byte; any other pair ("xx", "yy", "zz") is an operand slot that
-// takes any byte and captures it under that name.
+// The hex template is a byte template (common/byte_template.h): pairs of
+// upper-case hexadecimal digits for literal bytes, and slots ("xx", "yy",
+// "zz") that take any byte and capture it under that name.
 //
 // The text template is the statement; a captured operand is referred to by a
 // one-character prefix and the slot's name ("#xx", "%zz", "$yy"), which the

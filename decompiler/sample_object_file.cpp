@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "common/object_layout.h"
+#include "decompiler/byte_pattern.h"
 #include "decompiler/code_block.h"
-#include "decompiler/compiled_patterns.h"
 #include "decompiler/operand_tables.h"
+#include "decompiler/patterns.h"
 #include "decompiler/sample_plan.h"
 #include "decompiler/sample_structured_code.h"
 
@@ -41,12 +42,12 @@ public:
           loadBase_(LoadBase(options.eEdition)),
           lastReachable_(ADDRESS_LIMIT - loadBase_)
     {
-        for (std::size_t i = 0; i < BYTE_PATTERNS.size(); ++i) {
+        for (std::size_t i = 0; i < PATTERNS.size(); ++i) {
             if (IsExcluded(PATTERNS[i].text, options.excludedStatements) ||
                 std::ranges::find(options.excludedTemplates, PATTERNS[i].hex) != options.excludedTemplates.end())
                 continue;
             statementPool_.push_back(static_cast<std::uint8_t>(i));
-            if (IsJump(BYTE_PATTERNS[i]))
+            if (IsJump(CompiledPatterns().patterns[i]))
                 jumpPool_.push_back(static_cast<std::uint8_t>(i));
         }
     }
@@ -136,7 +137,7 @@ private:
                 const bool jump = random_.Percent(50) && !jumpPool_.empty();
                 const std::uint8_t pattern = PickFitting(random_, jump ? jumpPool_ : statementPool_, last - offset, fitting_);
                 statements_.push_back({pattern, offset, r, std::nullopt});
-                offset += BYTE_PATTERNS[pattern].length;
+                offset += PatternLength(pattern);
             }
             statements_.push_back({END_PATTERN, last, r, std::nullopt});
         }
@@ -162,10 +163,10 @@ private:
 
     void WriteStatement(const SampleStatement& statement)
     {
-        const BytePattern& pattern = BYTE_PATTERNS[statement.pattern];
-        const std::span<std::uint8_t> bytes = std::span(file_).subspan(statement.offset, pattern.length);
-        for (std::size_t k = 0; k < pattern.length; ++k)
-            bytes[k] = pattern.isLiteral[k] ? pattern.literal[k] : RandomByte();
+        const BytePattern& pattern = CompiledPatterns().patterns[statement.pattern];
+        const std::span<std::uint8_t> bytes = std::span(file_).subspan(statement.offset, pattern.bytes.length);
+        for (std::size_t k = 0; k < pattern.bytes.length; ++k)
+            bytes[k] = pattern.bytes.isSlot[k] ? RandomByte() : pattern.bytes.literal[k];
         for (std::uint8_t i = 0; i < pattern.pieceCount; ++i)
             WriteOperand(statement, pattern, i, bytes);
     }

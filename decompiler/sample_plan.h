@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "decompiler/byte_pattern.h"
 #include "decompiler/code_block.h"
-#include "decompiler/compiled_patterns.h"
+#include "decompiler/patterns.h"
 #include "decompiler/sample_random.h"
 
 // The plan of a sample object file's code, before any byte is written: its
@@ -25,6 +26,12 @@ struct SampleRoutine {
     std::size_t Last() const { return start + length - 1; }
 };
 
+// The number of bytes the template covers.
+inline std::size_t PatternLength(std::uint8_t pattern)
+{
+    return CompiledPatterns().patterns[pattern].bytes.length;
+}
+
 struct SampleStatement {
     std::uint8_t pattern = 0;
     std::size_t offset = 0;
@@ -33,7 +40,7 @@ struct SampleStatement {
     // target is drawn as its bytes are written.
     std::optional<std::size_t> target;
 
-    std::size_t End() const { return offset + BYTE_PATTERNS[pattern].length; }
+    std::size_t End() const { return offset + PatternLength(pattern); }
 };
 
 // The number of the template with this hex form.
@@ -59,7 +66,7 @@ inline std::uint8_t PickFitting(SampleRandom& random, std::span<const std::uint8
 {
     fitting.clear();
     for (const std::uint8_t pattern : pool)
-        if (BYTE_PATTERNS[pattern].length <= room)
+        if (PatternLength(pattern) <= room)
             fitting.push_back(pattern);
     return fitting.empty() ? END_PATTERN : fitting[random.Below(fitting.size())];
 }

@@ -13,7 +13,7 @@ constexpr std::uint8_t NOT_CONTENTS = PatternNumber("C9xxD0yy");
 constexpr std::uint8_t JMP = PatternNumber("4Cyyxx");
 // Room for the longest statement and an ELSE's JMP: a block closed no later
 // than this before its reach ends still reaches its target.
-constexpr std::size_t CLOSE_MARGIN = MAX_PATTERN_BYTES + 3;
+constexpr std::size_t CLOSE_MARGIN = TEMPLATE_BYTES + 3;
 
 // Per statement: how often a block opens, a jump or an "IF ... GOTO label"
 // is written, and, while a block is open, how often the innermost closes.
@@ -33,7 +33,7 @@ constexpr unsigned FORWARD_JUMP_PERCENT = 35;
 
 bool HasPiece(std::uint8_t pattern, PieceForm form)
 {
-    const BytePattern& bytes = BYTE_PATTERNS[pattern];
+    const BytePattern& bytes = CompiledPatterns().patterns[pattern];
     const auto pieces = std::span(bytes.pieces).first(bytes.pieceCount);
     return std::ranges::any_of(pieces, [form](const TextPiece& piece) { return piece.form == form; });
 }
@@ -103,7 +103,7 @@ void StructuredCode::CloseInnermost(std::size_t target)
 // wherever the else part may end.
 bool StructuredCode::ElseFits(std::size_t room) const
 {
-    const std::size_t jumpLength = BYTE_PATTERNS[JMP].length;
+    const std::size_t jumpLength = PatternLength(JMP);
     return elseJumps_ && room > jumpLength && offset_ + jumpLength + BRANCH_REACH_FORWARD <= lastReachable_;
 }
 
@@ -135,7 +135,7 @@ void StructuredCode::PlaceStatement(std::size_t room)
 // HITBY test: its half "IF HITBY" and a CONTENTS comparison that branches.
 void StructuredCode::OpenIf(std::size_t room)
 {
-    const std::size_t pairLength = BYTE_PATTERNS[HIT_BY].length + BYTE_PATTERNS[NOT_CONTENTS].length;
+    const std::size_t pairLength = PatternLength(HIT_BY) + PatternLength(NOT_CONTENTS);
     std::uint8_t pattern = 0;
     if (hitByPairs_ && room >= pairLength && random_.Percent(HIT_BY_PERCENT)) {
         Add(HIT_BY);
