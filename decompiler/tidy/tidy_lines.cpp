@@ -1,8 +1,8 @@
-// The tidy pass, its eight steps in order. A step that inserts lines notes
-// them while it walks and then moves the list into a new one with them in
-// place; a step that searches the list walks it once from the bottom up
-// first, keeping for each key the nearest line below, so that every search
-// of the literal pass becomes one look-up.
+// The tidy pass, its eight steps in order. A step that inserts lines counts
+// them before each line while it walks and puts them all in at the end; a
+// step that searches the list walks it once from the bottom up first,
+// keeping for each key the nearest line below, so that every search of the
+// literal pass becomes one look-up.
 
 #include "decompiler/tidy/tidy_lines.h"
 
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,25 +80,28 @@ private:
     std::map<std::string, std::uint32_t, std::less<>> others_;
 };
 
-// Moves the lines into a new list with, before each line i, counts[i] copies
-// of the line that made(lines[i]) gives, and `atEnd` after the last.
+// Puts in, before each line i, counts[i] copies of the line that
+// made(lines[i]) gives, and `atEnd` after the last line. The list grows once
+// and each line moves at most once, from the end down; the lines above the
+// first insertion stay where they are.
 template <class Make>
 void InsertBefore(LineList& lines, const std::vector<std::uint32_t>& counts, Make made, LineList atEnd = {})
 {
     std::size_t added = atEnd.size();
     for (const std::uint32_t count : counts)
         added += count;
-    if (added == 0)
-        return;
-    LineList result;
-    result.reserve(lines.size() + added);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (counts[i] > 0)
-            result.insert(result.end(), counts[i], made(lines[i]));
-        result.push_back(std::move(lines[i]));
+    std::size_t read = lines.size();
+    lines.resize(read + added);
+    std::size_t write = lines.size();
+    for (auto line = atEnd.rbegin(); line != atEnd.rend(); ++line)
+        lines[--write] = std::move(*line);
+    while (write > read) {
+        --read;
+        const std::string inserted = counts[read] > 0 ? made(lines[read]) : std::string();
+        lines[--write] = std::move(lines[read]);
+        for (std::uint32_t k = 0; k < counts[read]; ++k)
+            lines[--write] = inserted;
     }
-    std::ranges::move(atEnd, std::back_inserter(result));
-    lines = std::move(result);
 }
 
 // Step 1, conditional jumps. A conditional jump gets the opposite condition
@@ -234,24 +238,26 @@ void MakeElseBranches(LineList& lines)
     const auto isJumpBeforeEndif = [&](std::size_t i) {
         return i + 1 < lines.size() && CharsAre(lines[i], 7, "GOTO") && CharsAre(lines[i + 1], 7, "ENDIF");
     };
-    // From the bottom up, each such jump's label line below the ENDIF. The
-    // lines this step rewrites lie above every search that could meet them.
-    std::vector<std::optional<std::size_t>> labelLine(lines.size());
+    // From the bottom up, each such jump with its label line below the ENDIF.
+    // The lines this step rewrites lie above every search that could meet
+    // them.
+    std::vector<std::pair<std::size_t, std::size_t>> jumps;
     LineIndex labels;
     for (std::size_t i = lines.size(); i-- > 0;) {
         if (isJumpBeforeEndif(i))
-            labelLine[i] = labels.Find(CharsFrom(lines[i], 12));
+            if (const auto label = labels.Find(CharsFrom(lines[i], 12)))
+                jumps.emplace_back(i, *label);
         if (i + 1 < lines.size() && StartsWith(lines[i + 1], "LABEL "))
             labels.Record(CharsFrom(lines[i + 1], 7), i + 1);
     }
     std::vector<std::uint32_t> endifsBefore(lines.size(), 0);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (auto [jump, label] : std::views::reverse(jumps)) {
         // An ENDIF that went in before the next line is no ELSE candidate.
-        if (!labelLine[i] || endifsBefore[i + 1] > 0)
+        if (endifsBefore[jump + 1] > 0)
             continue;
-        lines[i].clear();
-        lines[i + 1] = std::string(CharsAt(lines[i + 1], 1, 4)) + ": ELSE";
-        ++endifsBefore[*labelLine[i]];
+        lines[jump].clear();
+        lines[jump + 1] = std::string(CharsAt(lines[jump + 1], 1, 4)) + ": ELSE";
+        ++endifsBefore[label];
     }
     InsertBefore(lines, endifsBefore, [](std::string_view) { return std::string("ENDIF"); });
 }
@@ -367,11 +373,13 @@ void DropEmptyLines(LineList& lines)
 // list, the open IFs are closed by as many "ENDIF" lines.
 void CloseOpenIfs(LineList& lines)
 {
-    LineList balanced;
-    balanced.reserve(lines.size());
+    // The lines close up over the deleted ones as the walk goes, and the
+    // closing lines go in once it is done.
+    std::vector<std::uint32_t> closings(lines.size(), 0);
     std::size_t open = 0;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string& line = lines[i];
+        const std::string& line = lines[i];
         if (line == "DEFINE TYPE")
             open = 0;
         if (StartsWith(line, "IF "))
@@ -383,12 +391,16 @@ void CloseOpenIfs(LineList& lines)
         }
         // Only the current line is ever deleted, so the last line stays last.
         if (StartsWith(line, "DEFINE") || StartsWith(line, "LABEL") || StartsWith(line, "-") || i + 1 == lines.size()) {
-            balanced.insert(balanced.end(), open, "ENDIF");
+            closings[kept] = static_cast<std::uint32_t>(open);
             open = 0;
         }
-        balanced.push_back(std::move(line));
+        if (kept != i)
+            lines[kept] = std::move(lines[i]);
+        ++kept;
     }
-    lines = std::move(balanced);
+    lines.resize(kept);
+    closings.resize(kept);
+    InsertBefore(lines, closings, [](std::string_view) { return std::string("ENDIF"); });
 }
 
 // Step 8, indentation and spacing. Headings, NAME lines, the author line,
@@ -440,20 +452,19 @@ void Indent(std::string& line, int& width)
 
 void IndentAndSpace(LineList& lines)
 {
-    LineList spaced;
-    spaced.reserve(lines.size() + lines.size() / 8);
+    std::vector<std::uint32_t> spacing(lines.size(), 0);
     int width = INDENT_STEP;
-    for (std::string& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
         if (StartsWith(line, "DEFINE") || StartsWith(line, "NAME") || StartsWith(line, "Author") ||
             StartsWith(line, "LABEL") || StartsWith(line, "-"))
             width = INDENT_STEP;
         else
             Indent(line, width);
         if (StartsWith(line, "DEFINE") || StartsWith(line, "LABEL"))
-            spaced.emplace_back();
-        spaced.push_back(std::move(line));
+            spacing[i] = 1;
     }
-    lines = std::move(spaced);
+    InsertBefore(lines, spacing, [](std::string_view) { return std::string(); });
 }
 
 void TidyLines(LineList& lines)
