@@ -24,14 +24,15 @@ namespace {
 // label name. Recorded during a walk from the bottom of the list up, a key
 // holds the nearest line below the walk that has it; after the whole walk,
 // the first line of the list that has it. Nearly every key is an offset, four
-// upper-case hexadecimal digits, which picks an entry of a table directly;
-// any other key (a header line's, a label name) goes to a map.
+// upper-case hexadecimal digits, which picks an entry of a table directly (as
+// long as the highest offset: a small file needs a small one); any other key
+// (a header line's, a label name) goes to a map.
 class LineIndex {
 public:
     std::optional<std::size_t> Find(std::string_view key) const
     {
         if (const auto offset = OffsetOf(key)) {
-            if (byOffset_.empty() || byOffset_[*offset] == NONE)
+            if (*offset >= byOffset_.size() || byOffset_[*offset] == NONE)
                 return std::nullopt;
             return byOffset_[*offset];
         }
@@ -47,8 +48,8 @@ public:
             throw std::length_error("too many lines to index");
         const auto at = static_cast<std::uint32_t>(line);
         if (const auto offset = OffsetOf(key)) {
-            if (byOffset_.empty())
-                byOffset_.assign(OFFSET_COUNT, NONE);
+            if (*offset >= byOffset_.size())
+                byOffset_.resize(*offset + 1, NONE);
             byOffset_[*offset] = at;
         } else {
             others_.insert_or_assign(std::string(key), at);
@@ -57,7 +58,6 @@ public:
 
 private:
     static constexpr std::uint32_t NONE = UINT32_MAX;
-    static constexpr std::size_t OFFSET_COUNT = 0x10000;
 
     // The value of a key of four upper-case hexadecimal digits.
     static std::optional<std::size_t> OffsetOf(std::string_view key)
@@ -76,7 +76,7 @@ private:
         return value;
     }
 
-    std::vector<std::uint32_t> byOffset_; // filled when the first offset comes
+    std::vector<std::uint32_t> byOffset_; // up to the highest offset recorded
     std::map<std::string, std::uint32_t, std::less<>> others_;
 };
 
@@ -144,17 +144,18 @@ void MergeHitBy(std::string& previous, std::string& line)
 // those.
 LineList TrailingEndifs(const std::vector<std::string>& targets)
 {
-    std::vector<std::string> appended;
+    LineList appended;
     std::vector<std::uint32_t> before;
-    std::map<std::string, std::size_t, std::less<>> firstWithKey;
+    LineIndex firstWithKey;
     for (const std::string& target : targets) {
-        if (const auto first = firstWithKey.find(target); first != firstWithKey.end()) {
-            ++before[first->second];
+        if (const auto first = firstWithKey.Find(target)) {
+            ++before[*first];
             continue;
         }
         appended.push_back(EndifLine(target));
         before.push_back(0);
-        firstWithKey.try_emplace(std::string(OffsetKey(appended.back())), appended.size() - 1);
+        if (!firstWithKey.Find(OffsetKey(appended.back())))
+            firstWithKey.Record(OffsetKey(appended.back()), appended.size() - 1);
     }
     InsertBefore(appended, before, [](std::string_view endif) { return EndifLine(OffsetKey(endif)); });
     return appended;
