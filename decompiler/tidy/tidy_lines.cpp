@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <ranges>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "decompiler/tidy/line_text.h"
@@ -36,7 +36,7 @@ public:
                 return std::nullopt;
             return byOffset_[*offset];
         }
-        const auto found = others_.find(key);
+        const auto found = others_.find(std::string(key));
         if (found == others_.end())
             return std::nullopt;
         return found->second;
@@ -52,7 +52,7 @@ public:
                 byOffset_.resize(*offset + 1, NONE);
             byOffset_[*offset] = at;
         } else {
-            others_.insert_or_assign(std::string(key), at);
+            others_[std::string(key)] = at;
         }
     }
 
@@ -77,7 +77,7 @@ private:
     }
 
     std::vector<std::uint32_t> byOffset_; // up to the highest offset recorded
-    std::map<std::string, std::uint32_t, std::less<>> others_;
+    std::unordered_map<std::string, std::uint32_t> others_;
 };
 
 // Puts in, before each line i, counts[i] copies of the line that
@@ -287,8 +287,8 @@ namespace {
 // line only where the start that all names share does ("Label" for the
 // decompiler's), so only those places are looked at.
 struct NameUse {
-    std::vector<std::string> names; // sorted, each once
-    std::vector<std::ptrdiff_t> uses;
+    std::vector<std::string> names; // as the label lines give them
+    std::unordered_map<std::string_view, std::ptrdiff_t> uses; // by views into `names`
     std::vector<std::size_t> lengths; // of the names, sorted, each once
     std::string commonStart;
 };
@@ -299,17 +299,18 @@ NameUse LabelNames(const LineList& lines)
     for (const std::string& line : lines)
         if (StartsWith(line, "LABEL") && line.size() > 6)
             use.names.emplace_back(CharsFrom(line, 7));
-    std::ranges::sort(use.names);
-    use.names.erase(std::unique(use.names.begin(), use.names.end()), use.names.end());
-    use.uses.assign(use.names.size(), 0);
-    for (const std::string& name : use.names)
+    for (const std::string& name : use.names) {
+        if (!use.uses.emplace(name, 0).second)
+            continue;
         use.lengths.push_back(name.size());
+        if (use.uses.size() == 1)
+            use.commonStart = name;
+        else
+            use.commonStart.resize(static_cast<std::size_t>(
+                std::ranges::mismatch(use.commonStart, name).in1 - use.commonStart.begin()));
+    }
     std::ranges::sort(use.lengths);
     use.lengths.erase(std::unique(use.lengths.begin(), use.lengths.end()), use.lengths.end());
-    if (!use.names.empty()) { // in sorted order, what the first and last share all share
-        const std::string_view first = use.names.front(), last = use.names.back();
-        use.commonStart = first.substr(0, static_cast<std::size_t>(std::ranges::mismatch(first, last).in1 - first.begin()));
-    }
     return use;
 }
 
@@ -323,10 +324,8 @@ void CountNames(NameUse& use, std::string_view line, std::ptrdiff_t change)
         for (const std::size_t length : use.lengths) {
             if (length > line.size() - at)
                 break;
-            const std::string_view name = line.substr(at, length);
-            const auto found = std::ranges::lower_bound(use.names, name);
-            if (found != use.names.end() && *found == name)
-                use.uses[static_cast<std::size_t>(found - use.names.begin())] += change;
+            if (const auto found = use.uses.find(line.substr(at, length)); found != use.uses.end())
+                found->second += change;
         }
     }
 }
@@ -334,8 +333,8 @@ void CountNames(NameUse& use, std::string_view line, std::ptrdiff_t change)
 // The empty name stands in every line.
 bool IsUsed(const NameUse& use, std::string_view name)
 {
-    const auto found = std::ranges::lower_bound(use.names, name);
-    return name.empty() || use.uses[static_cast<std::size_t>(found - use.names.begin())] > 0;
+    const auto found = use.uses.find(name);
+    return name.empty() || (found != use.uses.end() && found->second > 0);
 }
 
 } // namespace
@@ -347,11 +346,13 @@ void DropUnusedLabels(LineList& lines)
         CountNames(use, line, +1);
     for (std::string& line : lines) {
         if (StartsWith(line, "LABEL")) {
-            const std::string name(CharsFrom(line, 7));
+            const std::string_view name = CharsFrom(line, 7);
             CountNames(use, line, -1);
-            line.clear();
-            if (IsUsed(use, name)) {
-                line = "LABEL " + name;
+            if (!IsUsed(use, name)) {
+                line.clear();
+            } else {
+                if (!StartsWith(line, "LABEL "))
+                    line = "LABEL " + std::string(name);
                 CountNames(use, line, +1);
             }
         }
