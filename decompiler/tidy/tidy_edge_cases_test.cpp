@@ -83,6 +83,9 @@ const TidyCase CASES[] = {
       "0112: END"},
      {"Author: GOTO Label01120", "", "DEFINE ACTION", "  IF NOT KEY", "  ELSE", "    MOVE(W)", "  ENDIF", "",
       "LABEL Label0112", "  END", "", "LABEL Label01120"}},
+    {"a GOTO in the target of the author line's jump makes a label at the end that names a label in turn",
+     {"Author: GOTO 0xGOTO 0x0100", "DEFINE ACTION", "0100: MOVE(E)", "0105: END"},
+     {"Author: GOTO LabelGOTO 0x0100", "", "DEFINE ACTION", "", "LABEL Label0100", "  MOVE(E)", "  END"}},
 };
 
 class TidyEdgeCases : public ::testing::TestWithParam<TidyForm> {};

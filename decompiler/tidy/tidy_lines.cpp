@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <ranges>
 #include <stdexcept>
@@ -21,63 +22,41 @@
 namespace {
 
 // Lines by key: an offset key (the first four characters of a line) or a
-// label name. Recorded during a walk from the bottom of the list up, a key
-// holds the nearest line below the walk that has it; after the whole walk,
-// the first line of the list that has it. Nearly every key is an offset, four
-// upper-case hexadecimal digits, which picks an entry of a table directly (as
-// long as the highest offset: a small file needs a small one); any other key
-// (a header line's, a label name) goes to a map.
+// label name. Only the keys that a step is going to ask for are kept, named
+// up front: a list has a line for every few bytes of code but a jump target
+// for only some of them, so the index stays small. Recorded during a walk
+// from the bottom of the list up, a key holds the nearest line below the
+// walk that has it; after the whole walk, the first line of the list that
+// has it.
 class LineIndex {
 public:
-    std::optional<std::size_t> Find(std::string_view key) const
+    void Want(std::string_view key)
     {
-        if (const auto offset = OffsetOf(key)) {
-            if (*offset >= byOffset_.size() || byOffset_[*offset] == NONE)
-                return std::nullopt;
-            return byOffset_[*offset];
-        }
-        const auto found = others_.find(std::string(key));
-        if (found == others_.end())
-            return std::nullopt;
-        return found->second;
+        if (!lines_.contains(key))
+            lines_.emplace(keys_.emplace_back(key), NONE);
     }
 
     void Record(std::string_view key, std::size_t line)
     {
         if (line >= NONE)
             throw std::length_error("too many lines to index");
-        const auto at = static_cast<std::uint32_t>(line);
-        if (const auto offset = OffsetOf(key)) {
-            if (*offset >= byOffset_.size())
-                byOffset_.resize(*offset + 1, NONE);
-            byOffset_[*offset] = at;
-        } else {
-            others_[std::string(key)] = at;
-        }
+        if (const auto found = lines_.find(key); found != lines_.end())
+            found->second = static_cast<std::uint32_t>(line);
+    }
+
+    std::optional<std::size_t> Find(std::string_view key) const
+    {
+        const auto found = lines_.find(key);
+        if (found == lines_.end() || found->second == NONE)
+            return std::nullopt;
+        return found->second;
     }
 
 private:
     static constexpr std::uint32_t NONE = UINT32_MAX;
 
-    // The value of a key of four upper-case hexadecimal digits.
-    static std::optional<std::size_t> OffsetOf(std::string_view key)
-    {
-        if (key.size() != OFFSET_KEY_LENGTH)
-            return std::nullopt;
-        std::size_t value = 0;
-        for (const char c : key) {
-            if (c >= '0' && c <= '9')
-                value = value << 4 | static_cast<std::size_t>(c - '0');
-            else if (c >= 'A' && c <= 'F')
-                value = value << 4 | static_cast<std::size_t>(c - 'A' + 10);
-            else
-                return std::nullopt;
-        }
-        return value;
-    }
-
-    std::vector<std::uint32_t> byOffset_; // up to the highest offset recorded
-    std::unordered_map<std::string, std::uint32_t> others_;
+    std::deque<std::string> keys_; // where the map's keys look; a deque never moves them
+    std::unordered_map<std::string_view, std::uint32_t> lines_;
 };
 
 // Puts in, before each line i, counts[i] copies of the line that
@@ -147,6 +126,8 @@ LineList TrailingEndifs(const std::vector<std::string>& targets)
     LineList appended;
     std::vector<std::uint32_t> before;
     LineIndex firstWithKey;
+    for (const std::string& target : targets)
+        firstWithKey.Want(target);
     for (const std::string& target : targets) {
         if (const auto first = firstWithKey.Find(target)) {
             ++before[*first];
@@ -165,17 +146,27 @@ LineList TrailingEndifs(const std::vector<std::string>& targets)
 
 void InvertConditionalJumps(LineList& lines)
 {
-    // From the bottom up, so that the index holds the lines below each jump.
+    // The jumps are rewritten first, which leaves their offset keys alone,
+    // and then walked from the bottom up, so that the index holds the lines
+    // below each.
+    std::vector<std::pair<std::size_t, std::string>> jumps;
+    LineIndex below;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (CharsAre(lines[i], 7, "IF ") && Contains(lines[i], "GOTO")) {
+            jumps.emplace_back(i, InvertJump(lines[i]));
+            below.Want(jumps.back().second);
+        }
+    }
     std::vector<std::uint32_t> endifsBefore(lines.size(), 0);
     std::vector<std::string> unplaced;
-    LineIndex below;
+    auto jump = jumps.rbegin();
     for (std::size_t i = lines.size(); i-- > 0;) {
-        if (CharsAre(lines[i], 7, "IF ") && Contains(lines[i], "GOTO")) {
-            std::string target = InvertJump(lines[i]);
-            if (const auto at = below.Find(target))
+        if (jump != jumps.rend() && jump->first == i) {
+            if (const auto at = below.Find(jump->second))
                 ++endifsBefore[*at];
             else
-                unplaced.push_back(std::move(target));
+                unplaced.push_back(std::move(jump->second));
+            ++jump;
         }
         below.Record(OffsetKey(lines[i]), i);
     }
@@ -200,7 +191,21 @@ void InvertConditionalJumps(LineList& lines)
 // the walk meets those after the other lines.
 void LabelJumpTargets(LineList& lines)
 {
+    // The targets the walk asks for: those of the jumps, and those of the
+    // label lines that a target holding a "GOTO" makes, which the walk meets
+    // as jumps too (each target is shorter than the one before).
     LineIndex first;
+    for (const std::string& line : lines) {
+        if (!Contains(line, "GOTO"))
+            continue;
+        std::string_view target = JumpTarget(line);
+        first.Want(target);
+        for (std::string label; Contains(target, "GOTO");) {
+            label = "LABEL Label" + std::string(target);
+            target = JumpTarget(label);
+            first.Want(target);
+        }
+    }
     for (std::size_t i = lines.size(); i-- > 0;)
         first.Record(OffsetKey(lines[i]), i);
     // The label before a line is the one for its key: one at most.
@@ -244,6 +249,9 @@ void MakeElseBranches(LineList& lines)
     // them.
     std::vector<std::pair<std::size_t, std::size_t>> jumps;
     LineIndex labels;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (isJumpBeforeEndif(i))
+            labels.Want(CharsFrom(lines[i], 12));
     for (std::size_t i = lines.size(); i-- > 0;) {
         if (isJumpBeforeEndif(i))
             if (const auto label = labels.Find(CharsFrom(lines[i], 12)))
