@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -259,8 +258,9 @@ void MakeElseBranches(LineList& lines)
         if (i + 1 < lines.size() && StartsWith(lines[i + 1], "LABEL "))
             labels.Record(CharsFrom(lines[i + 1], 7), i + 1);
     }
+    std::ranges::reverse(jumps);
     std::vector<std::uint32_t> endifsBefore(lines.size(), 0);
-    for (auto [jump, label] : std::views::reverse(jumps)) {
+    for (const auto& [jump, label] : jumps) {
         // An ENDIF that went in before the next line is no ELSE candidate.
         if (endifsBefore[jump + 1] > 0)
             continue;
