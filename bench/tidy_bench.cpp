@@ -6,7 +6,7 @@
 #include "decompiler/decompile.h"
 #include "decompiler/sample_object_file.h"
 #include "decompiler/tidy/sample_direct_output.h"
-#include "decompiler/tidy/tidy_steps.h"
+#include "decompiler/tidy/tidy_lines.h"
 
 namespace {
 

@@ -83,6 +83,9 @@ const TidyCase CASES[] = {
       "0112: END"},
      {"Author: GOTO Label01120", "", "DEFINE ACTION", "  IF NOT KEY", "  ELSE", "    MOVE(W)", "  ENDIF", "",
       "LABEL Label0112", "  END", "", "LABEL Label01120"}},
+    {"a GOTO in the target of the author line's jump makes a label at the end that names a label in turn",
+     {"Author: GOTO 0xGOTO 0x0100", "DEFINE ACTION", "0100: MOVE(E)", "0105: END"},
+     {"Author: GOTO LabelGOTO 0x0100", "", "DEFINE ACTION", "", "LABEL Label0100", "  MOVE(E)", "  END"}},
 };
 
 class TidyEdgeCases : public ::testing::TestWithParam<TidyForm> {};
@@ -110,11 +113,25 @@ TEST_P(TidyEdgeCases, ElseStepSeesTheEndifItInsertedAfterAJump)
         SameLines({"", "0104: ELSE", "0105: GOTO Label0200", "ENDIF", "LABEL ENDIFA", "LABEL Label0200"}, lines));
 }
 
-TEST_P(TidyEdgeCases, LabelStepCountsOnlyLinesNotYetEmptied)
+TEST_P(TidyEdgeCases, LabelStepKeepsALabelWhileALineNotYetEmptiedHoldsItsName)
 {
-    LineList lines = {"LABEL OWN", "UNKNOWN COMMAND", "LABEL KNOWN", "LABEL", "LABEL Label0100", "GOTO Label0100"};
-    (*GetParam().steps)[4](lines);
-    EXPECT_TRUE(SameLines({"LABEL OWN", "", "", "LABEL ", "LABEL Label0100", "GOTO Label0100"}, lines));
+    const TidyCase cases[] = {
+        {"lines emptied earlier in the walk no longer count; the empty name is in every line",
+         {"LABEL OWN", "UNKNOWN COMMAND", "LABEL KNOWN", "LABEL", "LABEL Label0100", "GOTO Label0100"},
+         {"LABEL OWN", "", "", "LABEL ", "LABEL Label0100", "GOTO Label0100"}},
+        {"a name inside a longer label's name counts until that label goes",
+         {"LABEL Label0112", "LABEL Label01120"},
+         {"LABEL Label0112", ""}},
+        {"a longer label emptied first takes the shorter name with it",
+         {"LABEL Label01120", "LABEL Label0112"},
+         {"", ""}},
+    };
+    for (const TidyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineList lines = c.direct;
+        (*GetParam().steps)[4](lines);
+        EXPECT_TRUE(SameLines(c.tidied, lines));
+    }
 }
 
 TEST_P(TidyEdgeCases, BalanceStepForgetsIfsOpenAtDefineType)

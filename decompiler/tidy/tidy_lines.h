@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "common/line_list.h"
@@ -10,13 +11,41 @@
 // block becomes ELSE, the remaining jumps name LABEL lines, offsets go,
 // UNKNOWN COMMAND lines and unused labels are dropped, open IFs are closed
 // and the lines are indented and spaced. The list is rewritten in place, in
-// time proportional to its length, into the lines that the steps done
-// literally would give, for any list the decompiler writes: any author name,
-// offsets of any size, blocks that overlap.
+// time proportional to its length.
 void TidyLines(LineList& lines);
 
 // One step of the pass, rewriting the whole list.
 using TidyStep = void (*)(LineList&);
+
+// The eight steps, in the order TidyLines runs them. Each walks the list from
+// top to bottom and gives the lines that the step done literally, line by
+// line with searches of the whole list, gives (TidyLinesReference in the
+// tests). Steps 1 and 2 count on the lines being the decompiler's: jump
+// targets are offsets, rewriting a jump leaves its offset in front alone, and
+// only the author line, the first, holds free text. The other steps take
+// lines of any shape.
+
+// 1. Conditional jumps get the opposite condition and an ENDIF at their target.
+void InvertConditionalJumps(LineList& lines);
+// 2. The remaining jumps name labels, and LABEL lines go in at their targets.
+void LabelJumpTargets(LineList& lines);
+// 3. A forward jump just before an ENDIF turns that ENDIF into ELSE.
+void MakeElseBranches(LineList& lines);
+// 4. Code lines lose their offsets.
+void StripOffsets(LineList& lines);
+// 5. Labels that no line names, and UNKNOWN COMMAND lines, are emptied.
+void DropUnusedLabels(LineList& lines);
+// 6. Empty lines go.
+void DropEmptyLines(LineList& lines);
+// 7. IFs still open are closed before the next heading, label or separator.
+void CloseOpenIfs(LineList& lines);
+// 8. Lines are indented by nesting, headings and labels spaced off.
+void IndentAndSpace(LineList& lines);
+
+inline constexpr std::array<TidyStep, 8> TIDY_STEPS = {
+    InvertConditionalJumps, LabelJumpTargets, MakeElseBranches, StripOffsets,
+    DropUnusedLabels,       DropEmptyLines,   CloseOpenIfs,     IndentAndSpace,
+};
 
 // Runs the steps over the list in their order.
 inline void RunTidySteps(std::span<const TidyStep> steps, LineList& lines)

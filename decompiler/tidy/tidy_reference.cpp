@@ -5,7 +5,8 @@
 
 #include "decompiler/tidy/line_text.h"
 
-namespace {
+// Named apart from the fast steps, which have the same names.
+namespace literal {
 
 void InvertConditionalJumps(LineList& lines)
 {
@@ -137,11 +138,12 @@ void IndentAndSpace(LineList& lines)
     }
 }
 
-} // namespace
+} // namespace literal
 
 const std::array<TidyStep, 8> TIDY_REFERENCE_STEPS = {
-    InvertConditionalJumps, LabelJumpTargets, MakeElseBranches, StripOffsets,
-    DropUnusedLabels,       DropEmptyLines,   CloseOpenIfs,     IndentAndSpace,
+    literal::InvertConditionalJumps, literal::LabelJumpTargets, literal::MakeElseBranches,
+    literal::StripOffsets,           literal::DropUnusedLabels, literal::DropEmptyLines,
+    literal::CloseOpenIfs,           literal::IndentAndSpace,
 };
 
 void TidyLinesReference(LineList& lines)
