@@ -28,10 +28,10 @@
 #include <gtest/gtest.h>
 
 #include "app/start_up.h"
-#include "app/test_directory.h"
+#include "testing/test_directory.h"
 #include "common/file_io.h"
 #include "decompiler/decompile.h"
-#include "decompiler/sample_object_file.h"
+#include "testing/sample_object_file.h"
 #include "tokens/detokenise.h"
 #include "tokens/tokenise.h"
 

@@ -13,7 +13,7 @@
 #include "app/main_form.h"
 #include "app/start_up.h"
 #include "common/file_io.h"
-#include "decompiler/sample_object_file.h"
+#include "testing/sample_object_file.h"
 
 int main(int argc, char* argv[])
 {

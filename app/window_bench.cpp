@@ -21,9 +21,8 @@
 #include "app/main_form.h"
 #include "app/script_colourer.h"
 #include "common/file_io.h"
-#include "common/object_layout.h"
 #include "decompiler/decompile.h"
-#include "decompiler/sample_object_file.h"
+#include "testing/sample_object_file.h"
 
 namespace {
 
@@ -35,29 +34,6 @@ const QZByteArray& Sample64K()
         return GenerateObjectFile(options);
     }();
     return sample;
-}
-
-// A plain-edition file that reaches address 0xFFFF, 42,304 bytes, with one
-// action routine, type 0's, over its whole code area: nothing but
-// "IF NOT CONTENTS Character5 GOTO" branches each to its own start (C9 05 D0
-// FC). The tidy pass nests every one in the one before, two more spaces deep
-// each time, and its text grows to 221,500,799 bytes, nearly all indentation.
-const QZByteArray& BackwardBranches()
-{
-    static const QZByteArray file = [] {
-        using namespace object_layout;
-        constexpr std::size_t SIZE = 0x10000 - PLAIN_LOAD_BASE;
-        constexpr std::uint8_t BRANCH[] = {0xC9, 0x05, 0xD0, 0xFC};
-        QZByteArray bytes(SIZE, 0);
-        bytes[0] = 0x0D; // an empty author field
-        constexpr std::uint32_t start = PLAIN_LOAD_BASE + CODE_AREA;
-        bytes[ACTION_LOW] = start & 0xFF;
-        bytes[ACTION_HIGH] = start >> 8;
-        for (std::size_t at = CODE_AREA; at + sizeof BRANCH <= SIZE; at += sizeof BRANCH)
-            std::copy(std::begin(BRANCH), std::end(BRANCH), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-        return bytes;
-    }();
-    return file;
 }
 
 void EnsureApplication()
@@ -110,7 +86,7 @@ BENCHMARK(BM_LoadIntoWindow64KTidy)->ArgName("colour")->Arg(0)->Arg(1)->Unit(ben
 
 void BM_LoadIntoWindowBackwardBranches(benchmark::State& state)
 {
-    LoadIntoWindow(state, BackwardBranches());
+    LoadIntoWindow(state, BackwardBranchFile(false));
 }
 BENCHMARK(BM_LoadIntoWindowBackwardBranches)
     ->ArgName("colour")

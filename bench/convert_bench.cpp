@@ -5,7 +5,7 @@
 
 #include "common/object_layout.h"
 #include "converter/convert.h"
-#include "converter/testing/edition_pair_generator.h"
+#include "testing/edition_pair_generator.h"
 
 namespace {
 

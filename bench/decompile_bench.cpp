@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "decompiler/decompile.h"
-#include "decompiler/sample_object_file.h"
+#include "testing/sample_object_file.h"
 
 namespace {
 

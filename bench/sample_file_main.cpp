@@ -1,18 +1,20 @@
 // quorble-sample: writes a made-up object file, for benchmarks that time
 // whole programs on the same file.
-//   quorble-sample OUT [--size BYTES] [--jump-heavy] [--e] [--seed N]
+//   quorble-sample OUT [--size BYTES] [--jump-heavy | --backward-branches] [--e] [--seed N]
+// --backward-branches writes the file of the largest tidied text instead
+// (its size is fixed by the edition).
 
 #include <cstdio>
 #include <string>
 
 #include "common/file_io.h"
-#include "decompiler/sample_object_file.h"
+#include "testing/sample_object_file.h"
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorble-sample OUT [--size BYTES] [--jump-heavy] [--e] [--seed N]\n");
+    std::fprintf(stderr, "usage: quorble-sample OUT [--size BYTES] [--jump-heavy | --backward-branches] [--e] [--seed N]\n");
     return 2;
 }
 
@@ -23,6 +25,7 @@ int main(int argc, char** argv)
     SampleOptions options;
     options.size = 64 * 1024;
     std::string output;
+    bool backwardBranches = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--size" && i + 1 < argc)
@@ -31,6 +34,8 @@ int main(int argc, char** argv)
             options.seed = std::stoull(argv[++i]);
         else if (word == "--jump-heavy")
             options.family = SampleFamily::JumpHeavy;
+        else if (word == "--backward-branches")
+            backwardBranches = true;
         else if (word == "--e")
             options.eEdition = true;
         else if (output.empty() && !word.starts_with("-"))
@@ -41,7 +46,7 @@ int main(int argc, char** argv)
     if (output.empty())
         return Usage();
     try {
-        WriteFileAtomically(output, GenerateObjectFile(options));
+        WriteFileAtomically(output, backwardBranches ? BackwardBranchFile(options.eEdition) : GenerateObjectFile(options));
     } catch (const FileError& error) {
         std::fprintf(stderr, "quorble-sample: %s\n", error.what());
         return 1;

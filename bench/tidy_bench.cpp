@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "decompiler/decompile.h"
-#include "decompiler/sample_object_file.h"
-#include "decompiler/tidy/sample_direct_output.h"
+#include "testing/sample_object_file.h"
+#include "testing/sample_direct_output.h"
 #include "decompiler/tidy/tidy_lines.h"
 
 namespace {

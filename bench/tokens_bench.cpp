@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include <random>
 
+#include "testing/seeded_random.h"
 #include "tokens/detokenise.h"
 #include "tokens/tokenise.h"
 #include "tokens/tokens.h"
@@ -12,8 +12,8 @@ namespace {
 // numbers. It has no separator lines, since a reader stops after 32 sections.
 LineList ScriptText(std::size_t bytes)
 {
-    std::mt19937 random(7);
-    auto pick = [&](int bound) { return std::uniform_int_distribution<int>(0, bound)(random); };
+    SeededRandom random(7);
+    auto pick = [&](int bound) { return static_cast<int>(random.Below(static_cast<std::size_t>(bound) + 1)); };
     LineList lines{"Author: Bench", std::string(40, '-')};
     std::size_t size = 0;
     while (size < bytes) {

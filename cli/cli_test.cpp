@@ -12,7 +12,8 @@
 
 #include "common/file_io.h"
 #include "decompiler/decompile.h"
-#include "decompiler/sample_object_file.h"
+#include "testing/sample_object_file.h"
+#include "testing/test_directory.h"
 #include "tokens/tokenise.h"
 
 namespace fs = std::filesystem;
@@ -35,16 +36,9 @@ std::string Slurp(const fs::path& path)
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("quorble-cli-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "work");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { fs::create_directories(dir_.Root() / "work"); }
 
-    std::string Path(const std::string& name) const { return (dir_ / "work" / name).string(); }
+    std::string Path(const std::string& name) const { return (dir_.Root() / "work" / name).string(); }
 
     void Write(const std::string& name, const std::string& bytes) const
     {
@@ -54,25 +48,25 @@ protected:
     // Runs quorble with `arguments` (a shell word list) in the work folder.
     Outcome Quorble(const std::string& arguments, const std::string& input = "") const
     {
-        WriteFileAtomically((dir_ / "stdin").string(), input);
-        const std::string command = "cd '" + (dir_ / "work").string() + "' && '" QUORBLE_BINARY "' " + arguments +
-                                    " <'" + (dir_ / "stdin").string() + "' >'" + (dir_ / "stdout").string() +
-                                    "' 2>'" + (dir_ / "stderr").string() + "'";
+        WriteFileAtomically((dir_.Root() / "stdin").string(), input);
+        const std::string command = "cd '" + (dir_.Root() / "work").string() + "' && '" QUORBLE_BINARY "' " + arguments +
+                                    " <'" + (dir_.Root() / "stdin").string() + "' >'" + (dir_.Root() / "stdout").string() +
+                                    "' 2>'" + (dir_.Root() / "stderr").string() + "'";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "stdout"), Slurp(dir_ / "stderr")};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_.Root() / "stdout"), Slurp(dir_.Root() / "stderr")};
     }
 
     // Every file and folder in the work folder, as paths relative to it.
     std::vector<std::string> WorkFiles() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_ / "work"))
-            names.push_back(fs::relative(entry.path(), dir_ / "work").string());
+        for (const auto& entry : fs::recursive_directory_iterator(dir_.Root() / "work"))
+            names.push_back(fs::relative(entry.path(), dir_.Root() / "work").string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    fs::path dir_;
+    TestDirectory dir_;
 };
 
 const std::string SEP(40, '-');

@@ -10,31 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/test_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class FileIoTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("quorble-io-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
-    std::size_t EntryCount() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-    }
+    std::string Path(const char* name) const { return dir_.Path(name); }
+    std::size_t EntryCount() const { return dir_.Names().size(); }
 
-    fs::path dir_;
+    TestDirectory dir_;
 };
 
 TEST_F(FileIoTest, WritesAndReadsBackEveryByte)
@@ -86,7 +73,7 @@ TEST_F(FileIoTest, MissingFileNamesThePathAndTheReason)
 
 TEST_F(FileIoTest, ReadingADirectoryFails)
 {
-    EXPECT_THROW(ReadWholeFile(dir_.string()), FileError);
+    EXPECT_THROW(ReadWholeFile(dir_.Root().string()), FileError);
 }
 
 TEST_F(FileIoTest, FailedWriteLeavesTargetUntouchedAndNoTemporaryFile)
@@ -195,7 +182,7 @@ TEST_F(FileIoTest, UnwritableTargetIsRefusedForAnUnprivilegedUser)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     constexpr uid_t NOBODY = 65534;
-    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(dir_.Root(), fs::perms::all);
     WriteFileAtomically(Path("locked"), std::string_view("keep"));
     fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::create_symlink(Path("locked"), Path("link-to-locked"));

@@ -9,8 +9,8 @@
 #include "converter/convert.h"
 #include "decompiler/decompile.h"
 #include "decompiler/patterns.h"
-#include "decompiler/sample_object_file.h"
-#include "decompiler/test_object_file.h"
+#include "testing/sample_object_file.h"
+#include "testing/test_object_file.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "common/object_layout.h"
+#include "testing/seeded_random.h"
 
 namespace {
 
@@ -141,11 +141,11 @@ TEST(Convert, GivesAnEmptyFileForAnEmptyFile)
 // field and flag tables are kept.
 TEST(Convert, KeepsTheLengthAndTheNonAddressHeaderBytesOfAnyInput)
 {
-    std::mt19937 random(1234);
+    SeededRandom random(1234);
     for (int trial = 0; trial < 2000; ++trial) {
-        QZByteArray input(random() % 600);
+        QZByteArray input(random.Below(600));
         for (std::uint8_t& byte : input)
-            byte = static_cast<std::uint8_t>(random());
+            byte = random.Byte();
         const bool eEdition = trial % 2 == 1;
         const QZByteArray result = Convert(input, eEdition);
         ASSERT_EQ(result.size(), input.size());

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "converter/convert.h"
-#include "converter/testing/edition_pair_generator.h"
+#include "testing/edition_pair_generator.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "decompiler/byte_pattern.h"
 #include "decompiler/pattern_match.h"
-#include "decompiler/test_object_file.h"
+#include "testing/test_object_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decompiler/test_object_file.h"
+#include "testing/test_object_file.h"
 
 namespace {
 

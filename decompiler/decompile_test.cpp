@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/hex.h"
-#include "decompiler/test_object_file.h"
+#include "testing/test_object_file.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstddef>
-#include <random>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -8,8 +7,9 @@
 #include "common/object_layout.h"
 #include "common/text_form.h"
 #include "decompiler/decompile.h"
-#include "decompiler/sample_object_file.h"
-#include "decompiler/test_object_file.h"
+#include "testing/sample_object_file.h"
+#include "testing/seeded_random.h"
+#include "testing/test_object_file.h"
 #include "tokens/detokenise.h"
 #include "tokens/tokenise.h"
 
@@ -82,19 +82,19 @@ TEST(DecompiledTextTokenise, AuthorNameLengthenedByTheTidyPassIsCut)
 
 // Random bytes, with about half the routine addresses pointing into the file
 // so that blocks of random code, overlapping ones among them, are decoded.
-QZByteArray RandomObjectFile(std::mt19937& random, std::size_t size, std::uint32_t loadBase)
+QZByteArray RandomObjectFile(SeededRandom& random, std::size_t size, std::uint32_t loadBase)
 {
     using namespace object_layout;
     QZByteArray file(size);
     for (std::uint8_t& byte : file)
-        byte = static_cast<std::uint8_t>(random());
+        byte = random.Byte();
     if (size <= CODE_AREA)
         return file;
     for (std::size_t slot = 0; slot < 2 * TYPE_COUNT; ++slot) {
-        if (random() % 2 == 0)
+        if (random.Percent(50))
             continue;
         const std::size_t low = (slot < TYPE_COUNT ? ACTION_LOW : HITS_LOW) + slot % TYPE_COUNT;
-        const std::uint32_t address = loadBase + CODE_AREA + random() % (size - CODE_AREA);
+        const std::uint32_t address = loadBase + CODE_AREA + random.Below(size - CODE_AREA);
         file[low] = static_cast<std::uint8_t>(address);
         file[low + 0x20] = static_cast<std::uint8_t>(address >> 8);
     }
@@ -103,9 +103,9 @@ QZByteArray RandomObjectFile(std::mt19937& random, std::size_t size, std::uint32
 
 TEST(DecompiledTextTokenise, RandomBytesComeBackLineForLine)
 {
-    std::mt19937 random(20261217);
+    SeededRandom random(20261217);
     for (int trial = 0; trial < 60; ++trial) {
-        const std::size_t size = random() % 1500;
+        const std::size_t size = random.Below(1500);
         const std::uint32_t loadBase = object_layout::LoadBase(trial % 2 == 1);
         SCOPED_TRACE(testing::Message() << "trial " << trial << ", size " << size);
         ExpectLinesComeBack(RandomObjectFile(random, size, loadBase));

@@ -3,7 +3,7 @@
 
 #include "common/text_form.h"
 #include "decompiler/decompile.h"
-#include "decompiler/tidy/tidy_reference.h"
+#include "testing/tidy_reference.h"
 #include "fuzz/fuzz_text_form.h"
 #include "fuzz/object_file_input.h"
 

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <random>
 
 #include <gtest/gtest.h>
 
 #include "common/text_form.h"
+#include "testing/seeded_random.h"
 #include "tokens/detokenise.h"
 #include "tokens/tokenise.h"
 #include "tokens/tokens.h"
@@ -28,7 +28,8 @@ public:
     }
 
 private:
-    int Pick(int bound) { return std::uniform_int_distribution<int>(0, bound)(random_); }
+    // From 0 to `bound`, both included.
+    int Pick(int bound) { return static_cast<int>(random_.Below(static_cast<std::size_t>(bound) + 1)); }
 
     std::string Word(int length)
     {
@@ -47,7 +48,7 @@ private:
         return line;
     }
 
-    std::mt19937 random_;
+    SeededRandom random_;
 };
 
 int SeparatorsFromThirdLine(const LineList& lines)

@@ -3,7 +3,7 @@
 // forms of the pass.
 
 #include "common/text_form.h"
-#include "decompiler/tidy/tidy_test_support.h"
+#include "testing/tidy_test_support.h"
 
 namespace {
 

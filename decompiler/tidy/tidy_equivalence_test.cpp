@@ -5,9 +5,9 @@
 // its step.
 
 #include "decompiler/decompile.h"
-#include "decompiler/sample_object_file.h"
-#include "decompiler/tidy/sample_direct_output.h"
-#include "decompiler/tidy/tidy_test_support.h"
+#include "testing/sample_object_file.h"
+#include "testing/sample_direct_output.h"
+#include "testing/tidy_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/text_form.h"
-#include "decompiler/tidy/tidy_test_support.h"
+#include "testing/tidy_test_support.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "common/hex.h"
 #include "common/line_list.h"
 #include "common/text_form.h"
+#include "testing/seeded_random.h"
 
 // Made-up direct output of the decompiler, for testing and timing the tidy
 // pass: the author line, then 32 type sections (separator, NAME, DEFINE TYPE,
@@ -40,7 +40,7 @@ private:
 
     explicit DirectOutputSample(std::uint32_t seed) : random_(seed) {}
 
-    std::uint32_t Below(std::size_t n) { return static_cast<std::uint32_t>(random_() % n); }
+    std::uint32_t Below(std::size_t n) { return static_cast<std::uint32_t>(random_.Below(n)); }
     bool Chance(std::uint32_t percent) { return Below(100) < percent; }
 
     template <std::size_t N>
@@ -192,7 +192,7 @@ private:
         return CODE_AREA + Below(0x400);
     }
 
-    std::mt19937 random_;
+    SeededRandom random_;
     std::uint32_t nextOffset_ = CODE_AREA;
     std::vector<std::uint32_t> blockStarts_;
     std::vector<std::uint32_t> offsets_;

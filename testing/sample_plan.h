@@ -11,7 +11,7 @@
 #include "decompiler/byte_pattern.h"
 #include "decompiler/code_block.h"
 #include "decompiler/patterns.h"
-#include "decompiler/sample_random.h"
+#include "testing/seeded_random.h"
 
 // The plan of a sample object file's code, before any byte is written: its
 // routines, and the statements (templates of the table) that fill them.
@@ -61,7 +61,7 @@ inline constexpr std::uint8_t END_PATTERN = PatternNumber("60");
 
 // A template of the pool no longer than `room` bytes, or END when none fits.
 // `fitting` is scratch space, kept by the caller to spare an allocation.
-inline std::uint8_t PickFitting(SampleRandom& random, std::span<const std::uint8_t> pool, std::size_t room,
+inline std::uint8_t PickFitting(SeededRandom& random, std::span<const std::uint8_t> pool, std::size_t room,
                                 std::vector<std::uint8_t>& fitting)
 {
     fitting.clear();

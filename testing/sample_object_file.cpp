@@ -1,4 +1,4 @@
-#include "decompiler/sample_object_file.h"
+#include "testing/sample_object_file.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include "decompiler/code_block.h"
 #include "decompiler/operand_tables.h"
 #include "decompiler/patterns.h"
-#include "decompiler/sample_plan.h"
-#include "decompiler/sample_structured_code.h"
+#include "testing/sample_plan.h"
+#include "testing/sample_structured_code.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ private:
     std::uint8_t SparseByte() { return RandomByte() & RandomByte(); }
 
     const SampleOptions& options_;
-    SampleRandom random_;
+    SeededRandom random_;
     const std::uint32_t loadBase_;
     const std::uint32_t lastReachable_;
     std::vector<std::uint8_t> statementPool_;
@@ -273,4 +273,20 @@ private:
 QZByteArray GenerateObjectFile(const SampleOptions& options)
 {
     return SampleBuilder(options).Build();
+}
+
+QZByteArray BackwardBranchFile(bool eEdition)
+{
+    using namespace object_layout;
+    const std::uint32_t loadBase = LoadBase(eEdition);
+    const std::size_t size = 0x10000 - loadBase;
+    constexpr std::uint8_t BRANCH[] = {0xC9, 0x05, 0xD0, 0xFC};
+    QZByteArray bytes(size, 0);
+    bytes[0] = 0x0D; // an empty author field
+    const std::uint32_t start = loadBase + CODE_AREA;
+    bytes[ACTION_LOW] = start & 0xFF;
+    bytes[ACTION_HIGH] = static_cast<std::uint8_t>(start >> 8);
+    for (std::size_t at = CODE_AREA; at + sizeof BRANCH <= size; at += sizeof BRANCH)
+        std::copy(std::begin(BRANCH), std::end(BRANCH), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
 }

@@ -3,11 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// SplitMix64 for the sample object files: small, and the same numbers on
-// every platform, so that a seed always gives the same file.
-class SampleRandom {
+// The one random source of the tests, benchmarks and generators: SplitMix64,
+// small, and the same numbers on every platform, so that a seed always gives
+// the same case.
+class SeededRandom {
 public:
-    explicit SampleRandom(std::uint64_t seed) : state_(seed) {}
+    explicit SeededRandom(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t Next()
     {
@@ -21,6 +22,8 @@ public:
     std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
 
     bool Percent(unsigned percent) { return Below(100) < percent; }
+
+    std::uint8_t Byte() { return static_cast<std::uint8_t>(Next()); }
 
 private:
     std::uint64_t state_;

@@ -1,4 +1,4 @@
-#include "decompiler/sample_structured_code.h"
+#include "testing/sample_structured_code.h"
 
 #include <algorithm>
 
@@ -45,7 +45,7 @@ bool IsBranch(std::uint8_t pattern)
 
 } // namespace
 
-StructuredCode::StructuredCode(SampleRandom& random, std::span<const std::uint8_t> allowed,
+StructuredCode::StructuredCode(SeededRandom& random, std::span<const std::uint8_t> allowed,
                                std::size_t lastReachable, std::vector<SampleStatement>& statements)
     : random_(random), lastReachable_(lastReachable), statements_(statements)
 {

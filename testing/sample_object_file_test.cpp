@@ -1,4 +1,4 @@
-#include "decompiler/sample_object_file.h"
+#include "testing/sample_object_file.h"
 
 #include <algorithm>
 #include <set>

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decompiler/tidy/tidy_reference.h"
+#include "testing/tidy_reference.h"
 
 // The two forms of the tidy pass that every case runs through: the one the
 // product uses and the literal one it must agree with.

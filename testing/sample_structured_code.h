@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "decompiler/sample_plan.h"
+#include "testing/sample_plan.h"
 
 // Realistic code for the sample object files, laid out the way the kit's
 // compiler lays out a script. An IF block is a conditional branch forward
@@ -19,7 +19,7 @@ class StructuredCode {
 public:
     // `allowed`: the templates that may be used. Statements are appended to
     // `statements`.
-    StructuredCode(SampleRandom& random, std::span<const std::uint8_t> allowed, std::size_t lastReachable,
+    StructuredCode(SeededRandom& random, std::span<const std::uint8_t> allowed, std::size_t lastReachable,
                    std::vector<SampleStatement>& statements);
 
     // Fills the routine with statements, END in its last byte. Routines are
@@ -50,7 +50,7 @@ private:
     std::size_t JumpTarget(const SampleStatement& jump, const SampleRoutine& home);
     std::optional<std::size_t> PickTopLevelStart(std::size_t low, std::size_t high);
 
-    SampleRandom& random_;
+    SeededRandom& random_;
     const std::size_t lastReachable_;
     std::vector<SampleStatement>& statements_;
     std::vector<std::uint8_t> plain_;

@@ -44,3 +44,11 @@ struct SampleOptions {
 };
 
 QZByteArray GenerateObjectFile(const SampleOptions& options);
+
+// The file of the edition that reaches address 0xFFFF (42,304 bytes plain,
+// 46,704 bytes e), with one action routine, type 0's, over its whole code
+// area: nothing but "IF NOT CONTENTS Character5 GOTO" branches each to its
+// own start (C9 05 D0 FC). The tidy pass nests every one in the one before,
+// two more blanks deep each time: the largest tidied text of any file within
+// the 16-bit address range, 221,500,799 bytes for the plain edition.
+QZByteArray BackwardBranchFile(bool eEdition);

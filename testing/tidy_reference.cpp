@@ -1,4 +1,4 @@
-#include "decompiler/tidy/tidy_reference.h"
+#include "testing/tidy_reference.h"
 
 #include <algorithm>
 #include <string>

@@ -3,13 +3,13 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string_view>
 #include <vector>
 
 #include "common/byte_array.h"
 #include "common/object_layout.h"
 #include "converter/conversions.h"
+#include "testing/seeded_random.h"
 
 // One script compiled for both editions, for tests and benchmarks.
 struct EditionPair {
@@ -64,13 +64,13 @@ private:
     static constexpr std::uint8_t JSR = 0x20;
     static constexpr std::uint8_t RTS = 0x60;
 
-    std::mt19937 random_;
+    SeededRandom random_;
     EditionPair files_;
     std::vector<std::size_t> statementStarts_;
     std::vector<std::size_t> jumpTargets_;
 
-    std::size_t Below(std::size_t bound) { return random_() % bound; }
-    std::uint8_t RandomByte() { return static_cast<std::uint8_t>(random_()); }
+    std::size_t Below(std::size_t bound) { return random_.Below(bound); }
+    std::uint8_t RandomByte() { return random_.Byte(); }
 
     void AppendStatement()
     {
