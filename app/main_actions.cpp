@@ -19,7 +19,7 @@ void MainActions::FormDropFiles(const std::vector<std::string>& paths)
     // Everything that can fail comes before the first change, so a file that
     // cannot be read leaves the previous one loaded and shown.
     QZByteArray data = ReadWholeFile(path);
-    const LineList lines = DecodeFile(data, KindOfPath(path), view_.IsTidyCodeTicked());
+    const LineList lines = DecodeFile(path, data, KindOfPath(path), view_.IsTidyCodeTicked());
 
     loadedData_ = std::move(data);
     loadedPath_ = path;

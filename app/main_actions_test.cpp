@@ -151,18 +151,21 @@ TEST_F(MainActionsTest, OnlyTheFirstOfSeveralDroppedFilesIsLoaded)
     EXPECT_EQ(view_.lines, Detokenise(first));
 }
 
+// A file that cannot be read, or whose text would be too large to hold.
 TEST_F(MainActionsTest, AFailedLoadChangesNothing)
 {
     Load("O.GAME", SampleObjectFile());
     const State before = Snapshot();
-    const std::string missing = files_.Path("T.MISSING");
-    try {
-        actions_.FormDropFiles({missing});
-        ADD_FAILURE() << "loading a missing file must fail";
-    } catch (const FileError& error) {
-        EXPECT_NE(std::string(error.what()).find(missing), std::string::npos) << error.what();
+    const std::string tooLarge = files_.Write("O.HUGE", BackwardBranchFile(false, 100'000));
+    for (const std::string& path : {files_.Path("T.MISSING"), tooLarge}) {
+        try {
+            actions_.FormDropFiles({path});
+            ADD_FAILURE() << "loading " << path << " must fail";
+        } catch (const FileError& error) {
+            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(Snapshot(), before);
     }
-    EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(MainActionsTest, LoadFileLoadsTheChosenFileAndACancelDoesNothing)

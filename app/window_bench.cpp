@@ -86,7 +86,7 @@ BENCHMARK(BM_LoadIntoWindow64KTidy)->ArgName("colour")->Arg(0)->Arg(1)->Unit(ben
 
 void BM_LoadIntoWindowBackwardBranches(benchmark::State& state)
 {
-    LoadIntoWindow(state, BackwardBranchFile(false));
+    LoadIntoWindow(state, BackwardBranchFile(false, SixteenBitFileSize(false)));
 }
 BENCHMARK(BM_LoadIntoWindowBackwardBranches)
     ->ArgName("colour")

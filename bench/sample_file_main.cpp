@@ -1,8 +1,8 @@
 // quorble-sample: writes a made-up object file, for benchmarks that time
 // whole programs on the same file.
 //   quorble-sample OUT [--size BYTES] [--jump-heavy | --backward-branches] [--e] [--seed N]
-// --backward-branches writes the file of the largest tidied text instead
-// (its size is fixed by the edition).
+// --backward-branches writes a file of nothing but backward branches instead,
+// by default of the size that gives the largest tidied text of a valid file.
 
 #include <cstdio>
 #include <string>
@@ -26,10 +26,13 @@ int main(int argc, char** argv)
     options.size = 64 * 1024;
     std::string output;
     bool backwardBranches = false;
+    bool sizeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--size" && i + 1 < argc)
+        if (word == "--size" && i + 1 < argc) {
             options.size = std::stoul(argv[++i]);
+            sizeGiven = true;
+        }
         else if (word == "--seed" && i + 1 < argc)
             options.seed = std::stoull(argv[++i]);
         else if (word == "--jump-heavy")
@@ -46,7 +49,10 @@ int main(int argc, char** argv)
     if (output.empty())
         return Usage();
     try {
-        WriteFileAtomically(output, backwardBranches ? BackwardBranchFile(options.eEdition) : GenerateObjectFile(options));
+        if (backwardBranches && !sizeGiven)
+            options.size = SixteenBitFileSize(options.eEdition);
+        WriteFileAtomically(output, backwardBranches ? BackwardBranchFile(options.eEdition, options.size)
+                                                     : GenerateObjectFile(options));
     } catch (const FileError& error) {
         std::fprintf(stderr, "quorble-sample: %s\n", error.what());
         return 1;

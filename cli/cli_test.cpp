@@ -174,6 +174,23 @@ TEST_F(CliTest, FileFailuresExitWithOneAndLeaveNoPartialFile)
     EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"T.A", "adir", "keep.txt"}));
 }
 
+// A file whose tidied text would pass the budget, with its block to the end:
+// refused with exit 1, named, and nothing written. Its direct text is small
+// and still decodes.
+TEST_F(CliTest, TextTooLargeToDecodeIsAFailureThatNamesTheFile)
+{
+    const QZByteArray file = BackwardBranchFile(false, 100'000);
+    Write("O.HUGE", std::string(file.begin(), file.end()));
+    for (const char* arguments : {"decode O.HUGE -o huge.txt", "decode O.HUGE"}) {
+        const Outcome run = Quorble(arguments);
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_NE(run.err.find("\"O.HUGE\": its text is too large to decode"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(WorkFiles(), std::vector<std::string>{"O.HUGE"});
+    }
+    EXPECT_EQ(Quorble("decode --no-tidy O.HUGE -o direct.txt").status, 0);
+}
+
 // Type 0's action routine at the first code byte (0x5BB0 in the plain
 // edition): LOOK(F), an unknown command, a stray byte, END, and a jump back.
 std::string SmallObjectFile()

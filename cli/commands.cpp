@@ -242,7 +242,7 @@ int RunCommand(const Arguments& arguments, const CommandRules& rules)
 
 void MakeText(const Job& job, const Arguments& arguments)
 {
-    const LineList lines = DecodeFile(ReadInput(job.input), job.kind, !arguments.noTidy);
+    const LineList lines = DecodeFile(job.input, ReadInput(job.input), job.kind, !arguments.noTidy);
     // The text goes out a piece at a time, so that a large one is never
     // copied whole.
     const auto writeText = [&lines](const WritePiece& write) { WriteJoinedLines(lines, OUTPUT_PIECE_SIZE, write); };

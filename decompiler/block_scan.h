@@ -17,5 +17,8 @@ std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32
 // not past its end (nor past the end of the buffer). A template that begins
 // inside the block is written whole even when it reaches beyond the end. In
 // an action block, "DEFINE HITS" goes before the line that begins at the
-// type's own hits offset.
-void ScanCodeBlock(const QZByteArray& buffer, std::uint32_t loadBase, const CodeBlock& block, LineList& lines);
+// type's own hits offset. Each line appended is added to `textCost`, the
+// text's cost so far, and TextTooLarge stops the scan once it passes the
+// budget.
+void ScanCodeBlock(const QZByteArray& buffer, std::uint32_t loadBase, const CodeBlock& block, LineList& lines,
+                   std::size_t& textCost);

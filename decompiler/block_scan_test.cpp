@@ -6,6 +6,7 @@
 
 #include "decompiler/byte_pattern.h"
 #include "decompiler/pattern_match.h"
+#include "decompiler/text_budget.h"
 #include "testing/test_object_file.h"
 
 namespace {
@@ -25,7 +26,9 @@ LineList Scan(const ScanCase& c)
     QZByteArray buffer(0xF0, 0);
     buffer.insert(buffer.end(), c.code.begin(), c.code.end());
     LineList lines;
-    ScanCodeBlock(buffer, PLAIN, c.block, lines);
+    std::size_t cost = 0;
+    ScanCodeBlock(buffer, PLAIN, c.block, lines, cost);
+    EXPECT_EQ(cost, TextCost(lines)) << "every line appended is counted";
     return lines;
 }
 
@@ -88,7 +91,8 @@ TEST(ScanCodeBlock, WritesOffsetsBeyondFourDigitsInFull)
     buffer[0x10002] = 0x30;
     buffer.push_back(0x10);
     LineList lines;
-    ScanCodeBlock(buffer, PLAIN, {BlockKind::Hits, 0x10000, 0x10003, 0x10000}, lines);
+    std::size_t cost = 0;
+    ScanCodeBlock(buffer, PLAIN, {BlockKind::Hits, 0x10000, 0x10003, 0x10000}, lines, cost);
     ExpectSameLines(lines, {"10000: IF MOVING GOTO 0x10014"});
 }
 
@@ -128,7 +132,8 @@ TEST(ScanCodeBlock, FindsTheSameTemplatesAsTryingTheWholeTable)
         for (std::uint8_t& byte : buffer)
             byte = next() % 4 == 0 ? static_cast<std::uint8_t>(next()) : alphabet[next() % alphabet.size()];
         LineList lines;
-        ScanCodeBlock(buffer, PLAIN, {BlockKind::Hits, 0, static_cast<std::int64_t>(buffer.size()) - 1, 0}, lines);
+        std::size_t cost = 0;
+        ScanCodeBlock(buffer, PLAIN, {BlockKind::Hits, 0, static_cast<std::int64_t>(buffer.size()) - 1, 0}, lines, cost);
         ExpectSameLines(lines, ScanTryingEveryTemplate(buffer, PLAIN));
     }
 }

@@ -5,6 +5,7 @@
 #include "decompiler/block_headings.h"
 #include "decompiler/block_scan.h"
 #include "decompiler/code_block.h"
+#include "decompiler/text_budget.h"
 #include "decompiler/tidy/tidy_lines.h"
 #include "decompiler/type_header.h"
 
@@ -30,11 +31,15 @@ LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy)
     LineList lines;
     lines.reserve(LinesEstimate(buffer.size(), tidy));
     lines.push_back(AuthorLine(buffer));
+    std::size_t textCost = 0; // of the lines before `counted`
+    std::size_t counted = 0;
     for (int t = 0; t < object_layout::TYPE_COUNT; ++t) {
         AppendTypeHeader(buffer, t, lines);
         if (const auto block = FindCodeBlock(buffer, loadBase, t)) {
             lines.emplace_back(BlockHeading(block->kind));
-            ScanCodeBlock(buffer, loadBase, *block, lines);
+            textCost += TextCost(lines, counted);
+            ScanCodeBlock(buffer, loadBase, *block, lines, textCost);
+            counted = lines.size();
         }
     }
     if (tidy)

@@ -8,5 +8,6 @@
 // heading and code lines; with `tidy` set the list then goes through the
 // tidy pass. `eEdition` selects the load base (0x4990 rather than 0x5AC0)
 // and nothing else. Any bytes are accepted: a header byte past the end of a
-// short file reads as 0, and no byte past the end is read.
+// short file reads as 0, and no byte past the end is read. A text that would
+// pass TEXT_BUDGET (text_budget.h) stops with TextTooLarge as soon as it does.
 LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy);

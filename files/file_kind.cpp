@@ -1,8 +1,10 @@
 #include "files/file_kind.h"
 
 #include <array>
+#include <new>
 
 #include "decompiler/decompile.h"
+#include "decompiler/text_budget.h"
 #include "tokens/detokenise.h"
 
 namespace {
@@ -85,11 +87,17 @@ std::string_view NameWithoutTextSuffix(std::string_view fileName)
     return fileName;
 }
 
-LineList DecodeFile(const QZByteArray& data, FileKind kind, bool tidy)
+LineList DecodeFile(const std::string& path, const QZByteArray& data, FileKind kind, bool tidy)
 {
-    if (IsTokenFile(kind))
-        return Detokenise(data);
-    if (IsObjectFile(kind))
-        return Decompile(data, IsEEdition(kind), tidy);
-    return {};
+    try {
+        if (IsTokenFile(kind))
+            return Detokenise(data);
+        if (IsObjectFile(kind))
+            return Decompile(data, IsEEdition(kind), tidy);
+        return {};
+    } catch (const TextTooLarge& tooLarge) {
+        throw FileError("Cannot decode file \"" + path + "\": " + tooLarge.what());
+    } catch (const std::bad_alloc&) {
+        throw FileError("Cannot decode file \"" + path + "\": out of memory");
+    }
 }

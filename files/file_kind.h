@@ -37,5 +37,6 @@ std::string TextFileName(std::string_view fileName);
 std::string_view NameWithoutTextSuffix(std::string_view fileName);
 
 // The text a file shows: a token file detokenised, an object file decompiled
-// for its edition (tidied when `tidy`), anything else nothing.
-LineList DecodeFile(const QZByteArray& data, FileKind kind, bool tidy);
+// for its edition (tidied when `tidy`), anything else nothing. A text too
+// large to hold, or memory running out, is a FileError that names `path`.
+LineList DecodeFile(const std::string& path, const QZByteArray& data, FileKind kind, bool tidy);

@@ -3,15 +3,10 @@
 
 #include "common/text_form.h"
 #include "decompiler/decompile.h"
-#include "testing/tidy_reference.h"
 #include "fuzz/fuzz_text_form.h"
 #include "fuzz/object_file_input.h"
 
 namespace {
-
-// The literal tidy pass is quadratic; above this many direct lines the
-// comparison would slow the run to a crawl, so only smaller outputs get it.
-constexpr std::size_t REFERENCE_LINE_LIMIT = 4000;
 
 // Every decoded file lists its 32 types, each behind a separator line, and
 // stays printable ASCII, so that the tokeniser can pack it whole.
@@ -27,8 +22,8 @@ void CheckDecodedText(const LineList& lines)
 } // namespace
 
 // The first byte picks the edition (bit 0); the rest is the object file. The
-// direct output and the tidied output are both checked, and the tidied one
-// must be what the literal pass makes of the direct one.
+// direct output and the tidied output are both checked; the tidy fuzz target
+// holds the tidied one to the literal pass.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::optional<ObjectFileInput> input = ReadObjectFileInput(data, size);
@@ -36,13 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const auto& [eEdition, file] = *input;
 
-    LineList direct = Decompile(file, eEdition, false);
-    CheckDecodedText(direct);
-    const LineList tidied = Decompile(file, eEdition, true);
-    CheckDecodedText(tidied);
-    if (direct.size() <= REFERENCE_LINE_LIMIT) {
-        TidyLinesReference(direct);
-        FUZZ_CHECK(tidied == direct);
-    }
+    CheckDecodedText(Decompile(file, eEdition, false));
+    CheckDecodedText(Decompile(file, eEdition, true));
     return 0;
 }

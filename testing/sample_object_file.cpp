@@ -275,11 +275,15 @@ QZByteArray GenerateObjectFile(const SampleOptions& options)
     return SampleBuilder(options).Build();
 }
 
-QZByteArray BackwardBranchFile(bool eEdition)
+std::size_t SixteenBitFileSize(bool eEdition)
+{
+    return 0x10000 - object_layout::LoadBase(eEdition);
+}
+
+QZByteArray BackwardBranchFile(bool eEdition, std::size_t size)
 {
     using namespace object_layout;
     const std::uint32_t loadBase = LoadBase(eEdition);
-    const std::size_t size = 0x10000 - loadBase;
     constexpr std::uint8_t BRANCH[] = {0xC9, 0x05, 0xD0, 0xFC};
     QZByteArray bytes(size, 0);
     bytes[0] = 0x0D; // an empty author field

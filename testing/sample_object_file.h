@@ -45,10 +45,13 @@ struct SampleOptions {
 
 QZByteArray GenerateObjectFile(const SampleOptions& options);
 
-// The file of the edition that reaches address 0xFFFF (42,304 bytes plain,
-// 46,704 bytes e), with one action routine, type 0's, over its whole code
-// area: nothing but "IF NOT CONTENTS Character5 GOTO" branches each to its
-// own start (C9 05 D0 FC). The tidy pass nests every one in the one before,
-// two more blanks deep each time: the largest tidied text of any file within
-// the 16-bit address range, 221,500,799 bytes for the plain edition.
-QZByteArray BackwardBranchFile(bool eEdition);
+// A file with one action routine, type 0's, over its whole code area:
+// nothing but "IF NOT CONTENTS Character5 GOTO" branches each to its own
+// start (C9 05 D0 FC). The tidy pass nests every one in the one before, two
+// more blanks deep each time, so its text grows with the square of the size.
+// At the size that reaches address 0xFFFF (42,304 bytes plain, 46,704 bytes
+// e) it is the largest tidied text of any file within the 16-bit address
+// range: 221,500,794 bytes for the plain edition.
+QZByteArray BackwardBranchFile(bool eEdition, std::size_t size);
+// The size of a file of the edition that reaches address 0xFFFF.
+std::size_t SixteenBitFileSize(bool eEdition);

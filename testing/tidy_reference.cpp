@@ -148,7 +148,8 @@ const std::array<TidyStep, 8> TIDY_REFERENCE_STEPS = {
 
 void TidyLinesReference(LineList& lines)
 {
-    RunTidySteps(TIDY_REFERENCE_STEPS, lines);
+    for (const TidyStep step : TIDY_REFERENCE_STEPS)
+        step(lines);
 }
 
 void PlaceEndif(LineList& lines, std::size_t i)

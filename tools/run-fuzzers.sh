@@ -23,8 +23,11 @@ for name in "${targets[@]}"; do
   work="$build/corpus/$name"
   findings="$root/fuzz/findings/$name"
   mkdir -p "$work" "$findings"
+  options=()
+  # The tidy target skips inputs past its limit; none are made.
+  [ "$name" = tidy ] && options+=(-max_len=2049)
   echo "== $name: ${seconds}s"
-  "$build/bin/$name-fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+  "$build/bin/$name-fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$work" "$root/fuzz/corpus/$name" 2>&1 |
     grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY|.*invariant failed|INFO: seed corpus)' || true
   if compgen -G "$findings/*" >/dev/null; then

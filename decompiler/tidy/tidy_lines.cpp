@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "decompiler/text_budget.h"
 #include "decompiler/tidy/line_text.h"
 
 namespace {
@@ -447,37 +448,52 @@ BlockWords FindBlockWords(std::string_view line)
     return words;
 }
 
-void Indent(std::string& line, int& width)
+// The blanks the line goes in by, with the width it leaves for the next.
+std::uint32_t IndentOf(std::string_view line, int& width)
 {
     const BlockWords words = FindBlockWords(line);
     if (words.endif)
         width -= INDENT_STEP;
-    if (width > 0)
-        line.insert(0, static_cast<std::size_t>(words.elseWord ? width - INDENT_STEP : width), ' ');
+    const int blanks = width > 0 ? (words.elseWord ? width - INDENT_STEP : width) : 0;
     if (words.ifWord)
         width += INDENT_STEP;
+    return static_cast<std::uint32_t>(blanks);
 }
 
 } // namespace
 
+// Indentation is the one step whose text can grow faster than the list: each
+// line's blanks are worked out first, and a text they would take past the
+// budget is refused before any is added.
 void IndentAndSpace(LineList& lines)
 {
+    std::vector<std::uint32_t> blanks(lines.size(), 0);
     std::vector<std::uint32_t> spacing(lines.size(), 0);
+    std::size_t cost = TextCost(lines);
     int width = INDENT_STEP;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string& line = lines[i];
+        const std::string& line = lines[i];
         if (StartsWith(line, "DEFINE") || StartsWith(line, "NAME") || StartsWith(line, "Author") ||
             StartsWith(line, "LABEL") || StartsWith(line, "-"))
             width = INDENT_STEP;
         else
-            Indent(line, width);
+            blanks[i] = IndentOf(line, width);
         if (StartsWith(line, "DEFINE") || StartsWith(line, "LABEL"))
             spacing[i] = 1;
+        cost += blanks[i] + spacing[i] * LINE_COST;
     }
+    CheckTextCost(cost);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (blanks[i] > 0)
+            lines[i].insert(0, blanks[i], ' ');
     InsertBefore(lines, spacing, [](std::string_view) { return std::string(); });
 }
 
+// The text is weighed after every step, since steps 1, 2, 3 and 7 add lines.
 void TidyLines(LineList& lines)
 {
-    RunTidySteps(TIDY_STEPS, lines);
+    for (const TidyStep step : TIDY_STEPS) {
+        step(lines);
+        CheckTextCost(TextCost(lines));
+    }
 }

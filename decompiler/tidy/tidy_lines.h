@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 
 #include "common/line_list.h"
 
@@ -11,7 +10,8 @@
 // block becomes ELSE, the remaining jumps name LABEL lines, offsets go,
 // UNKNOWN COMMAND lines and unused labels are dropped, open IFs are closed
 // and the lines are indented and spaced. The list is rewritten in place, in
-// time proportional to its length.
+// time proportional to its length. A text that would pass TEXT_BUDGET
+// (decompiler/text_budget.h) stops it with TextTooLarge.
 void TidyLines(LineList& lines);
 
 // One step of the pass, rewriting the whole list.
@@ -46,10 +46,3 @@ inline constexpr std::array<TidyStep, 8> TIDY_STEPS = {
     InvertConditionalJumps, LabelJumpTargets, MakeElseBranches, StripOffsets,
     DropUnusedLabels,       DropEmptyLines,   CloseOpenIfs,     IndentAndSpace,
 };
-
-// Runs the steps over the list in their order.
-inline void RunTidySteps(std::span<const TidyStep> steps, LineList& lines)
-{
-    for (TidyStep step : steps)
-        step(lines);
-}
