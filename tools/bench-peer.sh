@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Times whole processes side by side in one run: `quorble decode` (tidied) of
-# a 64 KB object file against the plain disassembly of the same file by da65,
-# and reports the median of each, their ratio and peak resident memory.
+# the largest realistic object file of the addressable size (42,304 bytes, up
+# to address 0xFFFF, all of which da65 reads too) against the plain
+# disassembly of the same file by da65, and reports the median of each, their
+# ratio and peak resident memory.
 #   tools/bench-peer.sh BUILD_DIR
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$build/bin/quorble-sample" "$work/O.BENCH" --size 65536
+"$build/bin/quorble-sample" "$work/O.BENCH" --size 42304
 # Both write their text to standard output, which hyperfine discards.
 quorble="$build/bin/quorble decode $work/O.BENCH"
 da65="da65 --start-addr 0x5AC0 $work/O.BENCH -o /dev/stdout"
@@ -31,10 +33,4 @@ print()
 print(f"median  quorble decode (tidy): {q * 1000:8.2f} ms   peak RSS {qmem / 1024:6.1f} MiB")
 print(f"median  da65               : {d * 1000:8.2f} ms   peak RSS {dmem / 1024:6.1f} MiB")
 print(f"ratio   quorble / da65     : {q / d:8.2f}")
-# da65 stops at address 0xFFFF, so of a file loaded at 0x5AC0 it reads only
-# the first 0x10000 - 0x5AC0 bytes; quorble decodes all of them.
-size, da65_bytes = 65536, 0x10000 - 0x5AC0
-print(f"per byte read (da65 reads {da65_bytes} of {size}): "
-      f"quorble {q * 1e9 / size:.0f} ns, da65 {d * 1e9 / da65_bytes:.0f} ns, "
-      f"ratio {(q / size) / (d / da65_bytes):.2f}")
 PY
