@@ -1,0 +1,89 @@
+#include "cli/job_plan.h"
+
+#include <map>
+#include <optional>
+
+#include "cli/file_system.h"
+#include "common/file_io.h"
+
+namespace {
+
+// The kind --as names, or else the one the file name gives.
+FileKind KindOf(const Arguments& arguments, const std::string& input)
+{
+    if (!arguments.as)
+        return KindOfPath(input);
+    if (std::optional<FileKind> kind = KindFromTag(*arguments.as))
+        return *kind;
+    throw UsageError("--as takes T, eT, O or eO, not \"" + *arguments.as + "\"");
+}
+
+std::string OutputPath(const Arguments& arguments, const CommandRules& rules, const Job& job)
+{
+    if (arguments.output)
+        return *arguments.output;
+    if (!arguments.directory && rules.withoutOption == CommandRules::Output::StandardOutput)
+        return std::string(STANDARD_STREAM);
+    if (job.input == STANDARD_STREAM)
+        throw UsageError("standard input has no file name to name its output after: give the output with -o");
+    const std::string name = rules.outputName(job.input, job.kind);
+    if (arguments.directory)
+        return PathInFolder(*arguments.directory, name);
+    return std::string(DirectoryOf(job.input)) + name;
+}
+
+// A result written where another of the same call goes, or over another
+// input, would make the outcome depend on the order of the files.
+void RefuseClashes(const std::vector<Job>& jobs)
+{
+    std::map<std::string, const Job*> writers;
+    for (const Job& job : jobs) {
+        if (!job.failure.empty() || job.output == STANDARD_STREAM)
+            continue;
+        const auto [other, added] = writers.emplace(PlaceOf(job.output), &job);
+        if (!added)
+            throw UsageError("\"" + other->second->input + "\" and \"" + job.input + "\" would both be written to \"" +
+                             job.output + "\"");
+    }
+    for (const Job& job : jobs) {
+        const auto writer = writers.find(PlaceOf(job.input));
+        if (writer != writers.end() && writer->second != &job)
+            throw UsageError("\"" + writer->second->input + "\" would be written to \"" + writer->second->output +
+                             "\", over the input \"" + job.input + "\"");
+    }
+}
+
+} // namespace
+
+std::vector<Job> PlanJobs(const Arguments& arguments, const CommandRules& rules)
+{
+    const bool several = arguments.inputs.size() > 1;
+    if (arguments.output && arguments.directory)
+        throw UsageError("-o and -d cannot be given together");
+    if (!arguments.output && !arguments.directory && rules.withoutOption == CommandRules::Output::MustBeGiven)
+        throw UsageError("give the output file with -o OUT (\"-o -\" for standard output), or a folder with -d DIR");
+    if (several && arguments.output)
+        throw UsageError("-o names one output file, and several input files are given: give a folder with -d DIR");
+    if (several && !arguments.directory && rules.withoutOption == CommandRules::Output::StandardOutput)
+        throw UsageError("several input files cannot go to standard output: give a folder with -d DIR");
+    const bool batch = several || arguments.directory;
+
+    std::vector<Job> jobs;
+    for (const std::string& input : arguments.inputs) {
+        if (batch && input == STANDARD_STREAM)
+            throw UsageError("standard input can only be read alone, without -d");
+        Job& job = jobs.emplace_back();
+        job.input = input;
+        if (rules.refusal) {
+            job.kind = KindOf(arguments, input);
+            job.failure = rules.refusal(input, job.kind);
+        }
+        if (!job.failure.empty() && !batch)
+            throw UsageError(job.failure);
+        if (job.failure.empty())
+            job.output = OutputPath(arguments, rules, job);
+    }
+    if (several)
+        RefuseClashes(jobs);
+    return jobs;
+}
