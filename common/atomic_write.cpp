@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -11,11 +12,11 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/file_descriptor.h"
-#include "common/temporary_name.h"
 
 namespace {
 
@@ -80,13 +81,24 @@ private:
     sigset_t previous_;
 };
 
-// Creates a fresh file beside `path`, named so that it cannot clash with
-// another writer's, with the permissions an ordinary new file would get.
+// A fresh 64-bit random number from the system, so that writers seldom pick
+// the same name and one that does can simply try again.
+std::uint64_t RandomNumber()
+{
+    std::uint64_t number = 0;
+    while (::getrandom(&number, sizeof number, 0) != static_cast<ssize_t>(sizeof number) && errno == EINTR) {
+    }
+    return number;
+}
+
+// Creates a fresh file beside `path`, named ".quorble-N.tmp" so that it cannot
+// clash with another writer's, with the permissions an ordinary new file
+// would get.
 int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath)
 {
-    const std::string_view directory = DirectoryOf(path);
+    const std::string directory(DirectoryOf(path));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = TemporaryNameIn(directory);
+        temporaryPath = directory + ".quorble-" + std::to_string(RandomNumber()) + ".tmp";
         int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
