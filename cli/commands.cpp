@@ -33,17 +33,12 @@ void WriteStandardOutput(std::string_view bytes)
 }
 
 // Writes the bytes to standard output for "-", or whole or not at all to the file.
-void WriteOutput(const std::string& path, std::string_view bytes)
-{
-    if (path == STANDARD_STREAM)
-        WriteStandardOutput(bytes);
-    else
-        WriteFileAtomically(path, bytes);
-}
-
 void WriteOutput(const std::string& path, const QZByteArray& bytes)
 {
-    WriteOutput(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (path == STANDARD_STREAM)
+        WriteStandardOutput(BytesAsText(bytes));
+    else
+        WriteFileAtomically(path, bytes);
 }
 
 std::string UnknownKind(const std::string& input, FileKind kind)
@@ -88,7 +83,6 @@ std::string TokenName(const std::string& input, FileKind)
     return name;
 }
 
-
 int RunCommand(const Arguments& arguments, const CommandRules& rules)
 {
     const std::vector<Job> jobs = PlanJobs(arguments, rules);
@@ -129,7 +123,7 @@ void MakeText(const Job& job, const Arguments& arguments)
 void MakeTokens(const Job& job, const Arguments&)
 {
     const QZByteArray text = ReadInput(job.input);
-    const LineList lines = SplitLines(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    const LineList lines = SplitLines(BytesAsText(text));
     WriteOutput(job.output, Tokenise(lines));
 }
 

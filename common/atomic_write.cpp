@@ -169,13 +169,17 @@ std::string ResolvedTarget(const std::string& path)
 }
 
 // A device or pipe, such as /dev/null or /dev/stdout, cannot be replaced by
-// a new file; it is written in place.
-void WriteInPlace(const std::string& path, std::string_view bytes)
+// a new file; it is written in place, a piece at a time.
+void WriteInPlace(const std::string& path, const std::function<void(const WritePiece&)>& produce)
 {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (file.get() < 0)
         Fail("Cannot open file", path, errno);
-    if (!WriteAll(file.get(), bytes.data(), bytes.size()) || file.Close() != 0)
+    produce([&](std::string_view piece) {
+        if (!WriteAll(file.get(), piece.data(), piece.size()))
+            Fail("Cannot write file", path, errno);
+    });
+    if (file.Close() != 0)
         Fail("Cannot write file", path, errno);
 }
 
@@ -189,9 +193,7 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
     if (exists && S_ISDIR(existing.st_mode))
         Fail("Cannot write file", path, EISDIR);
     if (exists && !S_ISREG(existing.st_mode)) {
-        std::string bytes;
-        produce([&](std::string_view piece) { bytes += piece; });
-        WriteInPlace(path, bytes);
+        WriteInPlace(path, produce);
         return;
     }
     // Replacing the file by a rename needs only the directory's permission;
@@ -221,5 +223,5 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes)
 
 void WriteFileAtomically(const std::string& path, const QZByteArray& bytes)
 {
-    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    WriteFileAtomically(path, BytesAsText(bytes));
 }
