@@ -3,6 +3,7 @@
 
 #include "common/text_form.h"
 #include "decompiler/decompile.h"
+#include "decompiler/tidy/tidy_lines.h"
 #include "fuzz/fuzz_text_form.h"
 #include "fuzz/object_file_input.h"
 
@@ -23,7 +24,9 @@ void CheckDecodedText(const LineList& lines)
 
 // The first byte picks the edition (bit 0); the rest is the object file. The
 // direct output and the tidied output are both checked; the tidy fuzz target
-// holds the tidied one to the literal pass.
+// holds the tidied one to the literal pass. The tidy pass runs on a copy of
+// the direct output, which is what Decompile with tidy does, so that the code
+// is scanned once a run.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::optional<ObjectFileInput> input = ReadObjectFileInput(data, size);
@@ -31,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const auto& [eEdition, file] = *input;
 
-    CheckDecodedText(Decompile(file, eEdition, false));
-    CheckDecodedText(Decompile(file, eEdition, true));
+    LineList lines = Decompile(file, eEdition, false);
+    CheckDecodedText(lines);
+    TidyLines(lines);
+    CheckDecodedText(lines);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "decompiler/decompile.h"
+#include "decompiler/tidy/tidy_lines.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/object_file_input.h"
 #include "testing/tidy_reference.h"
@@ -24,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input)
         return 0;
     const auto& [eEdition, file] = *input;
-    LineList expected = Decompile(file, eEdition, false);
+    LineList tidied = Decompile(file, eEdition, false);
+    LineList expected = tidied;
     TidyLinesReference(expected);
-    FUZZ_CHECK(Decompile(file, eEdition, true) == expected);
+    TidyLines(tidied);
+    FUZZ_CHECK(tidied == expected);
     return 0;
 }
