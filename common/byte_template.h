@@ -143,12 +143,18 @@ public:
 
     // The first template, in table order, that matches at p (below the size).
     // A key byte past the end of the bytes reads as 0: the templates that
-    // need that byte fail the full test.
+    // need that byte fail the full test. The window is read only where some
+    // template is left to try, which is seldom in code that calls no routine.
     std::optional<std::size_t> FirstMatchAt(std::span<const std::uint8_t> bytes, std::size_t p) const
     {
-        const ByteWindow window = ReadWindow(bytes, p);
         const std::uint8_t first = bytes[p];
-        for (const std::uint8_t row : lists_[listOf_[first * 256u + window.Byte(keyAt_[first])]])
+        const std::size_t keyAt = p + keyAt_[first];
+        const std::uint8_t key = keyAt < bytes.size() ? bytes[keyAt] : 0;
+        const std::vector<std::uint8_t>& rows = lists_[listOf_[first * 256u + key]];
+        if (rows.empty())
+            return std::nullopt;
+        const ByteWindow window = ReadWindow(bytes, p);
+        for (const std::uint8_t row : rows)
             if (Matches(window, templates_[row]))
                 return row;
         return std::nullopt;
