@@ -1,5 +1,7 @@
 #include "decompiler/tidy/line_index.h"
 
+#include <bitset>
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -8,19 +10,63 @@ namespace {
 
 constexpr std::uint32_t NONE = UINT32_MAX;
 
+// The value of a key of four upper-case hexadecimal digits, the offset key
+// of every line the decompiler writes; nothing for any other key.
+std::optional<std::uint32_t> OffsetValue(std::string_view key)
+{
+    if (key.size() != 4)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : key) {
+        if (c >= '0' && c <= '9')
+            value = value << 4 | static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            value = value << 4 | static_cast<std::uint32_t>(c - 'A' + 10);
+        else
+            return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace
 
+// The walks record a key for every line, and most lines have an offset key
+// that no step asks for: offset keys, by their value, are first looked up in
+// a set of the values asked for, which passes over those at once; the keys
+// that pass, and other keys, label names among them, go to hash maps of the
+// keys asked for.
 struct LineIndex::Lines {
-    std::vector<std::string> keys; // where the map's keys look; never resized
-    std::unordered_map<std::string_view, std::uint32_t> byKey; // the line of each key, or NONE
+    std::bitset<0x10000> offsetAskedFor;
+    std::unordered_map<std::uint32_t, std::uint32_t> byOffset; // the line of each, or NONE
+    std::vector<std::string> otherKeys; // where byOtherKey's keys look; never resized
+    std::unordered_map<std::string_view, std::uint32_t> byOtherKey; // the line of each, or NONE
+
+    std::uint32_t* Find(std::string_view key)
+    {
+        if (const auto value = OffsetValue(key)) {
+            if (!offsetAskedFor[*value])
+                return nullptr;
+            return &byOffset.find(*value)->second;
+        }
+        const auto found = byOtherKey.find(key);
+        return found == byOtherKey.end() ? nullptr : &found->second;
+    }
 };
 
 LineIndex::LineIndex(std::vector<std::string> keys) : lines_(std::make_unique<Lines>())
 {
-    lines_->keys = std::move(keys);
-    lines_->byKey.reserve(lines_->keys.size());
-    for (const std::string& key : lines_->keys)
-        lines_->byKey.emplace(key, NONE);
+    lines_->byOffset.reserve(keys.size());
+    for (std::string& key : keys) {
+        if (const auto value = OffsetValue(key)) {
+            lines_->offsetAskedFor.set(*value);
+            lines_->byOffset.emplace(*value, NONE);
+        } else {
+            lines_->otherKeys.push_back(std::move(key));
+        }
+    }
+    lines_->byOtherKey.reserve(lines_->otherKeys.size());
+    for (const std::string& key : lines_->otherKeys)
+        lines_->byOtherKey.emplace(key, NONE);
 }
 
 LineIndex::~LineIndex() = default;
@@ -29,14 +75,14 @@ void LineIndex::Record(std::string_view key, std::size_t line)
 {
     if (line >= NONE)
         throw std::length_error("too many lines to index");
-    if (const auto found = lines_->byKey.find(key); found != lines_->byKey.end())
-        found->second = static_cast<std::uint32_t>(line);
+    if (std::uint32_t* recorded = lines_->Find(key))
+        *recorded = static_cast<std::uint32_t>(line);
 }
 
 std::optional<std::size_t> LineIndex::Find(std::string_view key) const
 {
-    const auto found = lines_->byKey.find(key);
-    if (found == lines_->byKey.end() || found->second == NONE)
+    const std::uint32_t* recorded = lines_->Find(key);
+    if (recorded == nullptr || *recorded == NONE)
         return std::nullopt;
-    return found->second;
+    return *recorded;
 }
