@@ -16,9 +16,11 @@ void InsertBefore(LineList& lines, const std::vector<std::uint32_t>& counts, std
         lines[--write] = std::move(*line);
     while (write > read) {
         --read;
-        const std::string inserted = counts[read] > 0 ? made(lines[read]) : std::string();
         lines[--write] = std::move(lines[read]);
-        for (std::uint32_t k = 0; k < counts[read]; ++k)
-            lines[--write] = inserted;
+        if (counts[read] > 0) {
+            const std::string inserted = made(lines[write]);
+            for (std::uint32_t k = 0; k < counts[read]; ++k)
+                lines[--write] = inserted;
+        }
     }
 }

@@ -104,7 +104,7 @@ void IndentAndSpace(LineList& lines)
 {
     std::vector<std::uint32_t> blanks(lines.size(), 0);
     std::vector<std::uint32_t> spacing(lines.size(), 0);
-    std::size_t cost = TextCost(lines);
+    std::size_t cost = 0;
     int width = INDENT_STEP;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -115,7 +115,7 @@ void IndentAndSpace(LineList& lines)
             blanks[i] = IndentOf(line, width);
         if (StartsWith(line, "DEFINE") || StartsWith(line, "LABEL"))
             spacing[i] = 1;
-        cost += blanks[i] + spacing[i] * LINE_COST;
+        cost += LineCost(line) + blanks[i] + spacing[i] * LINE_COST;
     }
     CheckTextCost(cost);
     for (std::size_t i = 0; i < lines.size(); ++i)

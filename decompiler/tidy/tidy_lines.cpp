@@ -6,11 +6,24 @@
 
 #include "decompiler/text_budget.h"
 
-// The text is weighed after every step, since steps 1, 2, 3 and 7 add lines.
+namespace {
+
+// The steps that add lines or lengthen them. Steps 4 to 6 only shorten the
+// text, and step 8 weighs what it adds before it adds it.
+bool Lengthens(TidyStep step)
+{
+    return step == InvertConditionalJumps || step == LabelJumpTargets || step == MakeElseBranches ||
+           step == CloseOpenIfs;
+}
+
+} // namespace
+
+// The text is weighed after each step that can lengthen it.
 void TidyLines(LineList& lines)
 {
     for (const TidyStep step : TIDY_STEPS) {
         step(lines);
-        CheckTextCost(TextCost(lines));
+        if (Lengthens(step))
+            CheckTextCost(TextCost(lines));
     }
 }
