@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/hex.h"
+
 // Hex byte templates, the notation of the code tables (the decompiler's
 // statements and the converter's edition differences).
 //
@@ -49,16 +51,6 @@ struct ByteTemplate {
 
 namespace byte_template_detail {
 
-constexpr bool IsUpperHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
-constexpr std::uint8_t DigitValue(char c)
-{
-    return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-}
-
 constexpr bool IsSlotLetter(char c)
 {
     return c >= 'g' && c <= 'z';
@@ -81,9 +73,9 @@ constexpr ByteTemplate ReadByteTemplate(std::string_view hex)
             parsed.isSlot[k] = true;
             continue;
         }
-        if (!IsUpperHexDigit(high) || !IsUpperHexDigit(low))
+        if (UpperHexDigitValue(high) < 0 || UpperHexDigitValue(low) < 0)
             throw std::invalid_argument("a template pair is two upper-case hex digits or two letters g to z");
-        parsed.literal[k] = static_cast<std::uint8_t>(DigitValue(high) * 16 + DigitValue(low));
+        parsed.literal[k] = static_cast<std::uint8_t>(UpperHexDigitValue(high) * 16 + UpperHexDigitValue(low));
         const unsigned shift = 8 * (k % 8);
         parsed.mask[k / 8] |= std::uint64_t{0xFF} << shift;
         parsed.value[k / 8] |= std::uint64_t{parsed.literal[k]} << shift;

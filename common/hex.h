@@ -21,6 +21,16 @@ inline void AppendHex(std::string& out, std::uint32_t value, int width)
     out.append(digits + first, static_cast<std::size_t>(count));
 }
 
+// The value of an upper-case hexadecimal digit, or -1 for any other character.
+constexpr int UpperHexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 inline std::string Hex(std::uint32_t value, int width)
 {
     std::string out;

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/hex.h"
+
 namespace {
 
 constexpr std::uint32_t NONE = UINT32_MAX;
@@ -18,12 +20,10 @@ std::optional<std::uint32_t> OffsetValue(std::string_view key)
         return std::nullopt;
     std::uint32_t value = 0;
     for (const char c : key) {
-        if (c >= '0' && c <= '9')
-            value = value << 4 | static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            value = value << 4 | static_cast<std::uint32_t>(c - 'A' + 10);
-        else
+        const int digit = UpperHexDigitValue(c);
+        if (digit < 0)
             return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     return value;
 }
