@@ -31,14 +31,18 @@
 // the walk meets those after the other lines.
 void LabelJumpTargets(LineList& lines)
 {
-    // The targets the walk asks for: those of the jumps, and those of the
-    // label lines that a target holding a "GOTO" makes, which the walk meets
-    // as jumps too (each target is shorter than the one before).
+    // The jumps, and the targets the walk asks for: those of the jumps, and
+    // those of the label lines that a target holding a "GOTO" makes, which
+    // the walk meets as jumps too (each target is shorter than the one
+    // before). Naming a target rewrites only the jump's own line, and leaves
+    // its "GOTO", so these are the lines the walk meets as jumps.
+    std::vector<std::size_t> jumps;
     std::vector<std::string> targets;
-    for (const std::string& line : lines) {
-        if (!Contains(line, "GOTO"))
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!Contains(lines[i], "GOTO"))
             continue;
-        std::string_view target = JumpTarget(line);
+        jumps.push_back(i);
+        std::string_view target = JumpTarget(lines[i]);
         targets.emplace_back(target);
         for (std::string label; Contains(target, "GOTO");) {
             label = "LABEL Label" + std::string(target);
@@ -63,9 +67,8 @@ void LabelJumpTargets(LineList& lines)
             atEnd.push_back(std::move(label)); // the last use of `line`, which may lie in atEnd
         }
     };
-    for (std::string& line : lines)
-        if (Contains(line, "GOTO"))
-            nameTarget(line);
+    for (const std::size_t jump : jumps)
+        nameTarget(lines[jump]);
     for (std::size_t k = 0; k < atEnd.size(); ++k)
         if (Contains(atEnd[k], "GOTO"))
             nameTarget(atEnd[k]);
