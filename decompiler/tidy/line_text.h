@@ -49,6 +49,14 @@ inline bool CharsAre(std::string_view line, std::size_t first, std::string_view 
     return StartsWith(CharsFrom(line, first), text);
 }
 
+// Whether `line` is `text`. Compared as views, which look at the lengths
+// first: the library's comparison of a string with a literal reads the
+// characters of every line.
+inline bool LineIs(std::string_view line, std::string_view text)
+{
+    return line == text;
+}
+
 inline bool Contains(std::string_view line, std::string_view text)
 {
     return line.find(text) != std::string_view::npos;

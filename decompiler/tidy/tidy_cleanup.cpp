@@ -105,7 +105,7 @@ void DropUnusedLabels(LineList& lines)
                 CountNames(use, line, +1);
             }
         }
-        if (line == "UNKNOWN COMMAND") {
+        if (LineIs(line, "UNKNOWN COMMAND")) {
             CountNames(use, line, -1);
             line.clear();
         }

@@ -26,7 +26,7 @@ void CloseOpenIfs(LineList& lines)
     std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (line == "DEFINE TYPE")
+        if (LineIs(line, "DEFINE TYPE"))
             open = 0;
         if (StartsWith(line, "IF "))
             ++open;
