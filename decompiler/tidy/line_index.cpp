@@ -59,14 +59,14 @@ LineIndex::LineIndex(std::vector<std::string> keys) : lines_(std::make_unique<Li
     for (std::string& key : keys) {
         if (const auto value = OffsetValue(key)) {
             lines_->offsetAskedFor.set(*value);
-            lines_->byOffset.emplace(*value, NONE);
+            lines_->byOffset.try_emplace(*value, NONE);
         } else {
             lines_->otherKeys.push_back(std::move(key));
         }
     }
     lines_->byOtherKey.reserve(lines_->otherKeys.size());
     for (const std::string& key : lines_->otherKeys)
-        lines_->byOtherKey.emplace(key, NONE);
+        lines_->byOtherKey.try_emplace(key, NONE);
 }
 
 LineIndex::~LineIndex() = default;
