@@ -64,9 +64,10 @@ void TemplateTable::IndexFirstByte(std::uint8_t first, const std::vector<std::ui
 {
     const std::size_t k = KeyPosition(templates_, rows);
     keyAt_[first] = static_cast<std::uint8_t>(k);
-    const auto keyLists = listOf_.begin() + first * 256u;
+    keyListsOf_[first] = static_cast<std::uint16_t>(keyLists_.size());
+    KeyLists& keyLists = keyLists_.emplace_back();
     const std::uint16_t unnamed = AddList(lists_, rows, [&](std::uint8_t row) { return templates_[row].TakesAny(k); });
-    std::fill_n(keyLists, 256, unnamed);
+    keyLists.fill(unnamed);
     for (const std::uint8_t row : rows) {
         const std::uint8_t key = templates_[row].literal[k];
         if (!templates_[row].TakesAny(k) && keyLists[key] == unnamed)

@@ -142,7 +142,7 @@ public:
         const std::uint8_t first = bytes[p];
         const std::size_t keyAt = p + keyAt_[first];
         const std::uint8_t key = keyAt < bytes.size() ? bytes[keyAt] : 0;
-        const std::vector<std::uint8_t>& rows = lists_[listOf_[first * 256u + key]];
+        const std::vector<std::uint8_t>& rows = lists_[keyLists_[keyListsOf_[first]][key]];
         if (rows.empty())
             return std::nullopt;
         const ByteWindow window = ReadWindow(bytes, p);
@@ -157,6 +157,10 @@ private:
 
     std::vector<ByteTemplate> templates_;
     std::array<std::uint8_t, 256> keyAt_{};
-    std::vector<std::uint16_t> listOf_ = std::vector<std::uint16_t>(256 * 256); // by first byte, then key byte
+    // The list of each key byte, in a block for each first byte that some
+    // template takes; block 0, of every other first byte, gives the empty list.
+    using KeyLists = std::array<std::uint16_t, 256>;
+    std::array<std::uint16_t, 256> keyListsOf_{};
+    std::vector<KeyLists> keyLists_ = std::vector<KeyLists>(1);
     std::vector<std::vector<std::uint8_t>> lists_;
 };
