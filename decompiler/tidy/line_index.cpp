@@ -1,6 +1,7 @@
 #include "decompiler/tidy/line_index.h"
 
 #include <bitset>
+#include <memory_resource>
 #include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
@@ -34,10 +35,12 @@ std::optional<std::uint32_t> OffsetValue(std::string_view key)
 // that no step asks for: offset keys, by their value, are first looked up in
 // a set of the values asked for, which passes over those at once; the keys
 // that pass, and other keys, label names among them, go to hash maps of the
-// keys asked for.
+// keys asked for. The offset map's nodes, as many as the keys and all freed
+// together, are taken from one growing buffer instead of one allocation each.
 struct LineIndex::Lines {
     std::bitset<0x10000> offsetAskedFor;
-    std::unordered_map<std::uint32_t, std::uint32_t> byOffset; // the line of each, or NONE
+    std::pmr::monotonic_buffer_resource offsetNodes;
+    std::pmr::unordered_map<std::uint32_t, std::uint32_t> byOffset{&offsetNodes}; // the line of each, or NONE
     std::vector<std::string> otherKeys; // where byOtherKey's keys look; never resized
     std::unordered_map<std::string_view, std::uint32_t> byOtherKey; // the line of each, or NONE
 
