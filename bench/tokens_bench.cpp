@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-
 #include "testing/seeded_random.h"
 #include "tokens/detokenise.h"
 #include "tokens/tokenise.h"
