@@ -85,22 +85,28 @@ void LabelJumpTargets(LineList& lines)
 // turning it into ELSE would lose the loop that the jump makes.
 void MakeElseBranches(LineList& lines)
 {
-    const auto isJumpBeforeEndif = [&](std::size_t i) {
-        return i + 1 < lines.size() && CharsAre(lines[i], 7, "GOTO") && CharsAre(lines[i + 1], 7, "ENDIF");
-    };
-    // From the bottom up, each such jump with its label line below the ENDIF.
-    // The lines this step rewrites lie above every search that could meet
-    // them.
-    std::vector<std::pair<std::size_t, std::size_t>> jumps;
+    // The jumps right before an ENDIF, from the top down, with the label
+    // names they give.
+    std::vector<std::size_t> candidates;
     std::vector<std::string> wanted;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (isJumpBeforeEndif(i))
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (CharsAre(lines[i], 7, "GOTO") && CharsAre(lines[i + 1], 7, "ENDIF")) {
+            candidates.push_back(i);
             wanted.emplace_back(CharsFrom(lines[i], 12));
+        }
+    }
+    // From the bottom up to the first of them, each with its label line
+    // below the ENDIF. The lines this step rewrites lie above every search
+    // that could meet them.
     LineIndex labels(std::move(wanted));
-    for (std::size_t i = lines.size(); i-- > 0;) {
-        if (isJumpBeforeEndif(i))
+    std::vector<std::pair<std::size_t, std::size_t>> jumps;
+    auto candidate = candidates.rbegin();
+    for (std::size_t i = lines.size(); candidate != candidates.rend() && i-- > 0;) {
+        if (i == *candidate) {
             if (const auto label = labels.Find(CharsFrom(lines[i], 12)))
                 jumps.emplace_back(i, *label);
+            ++candidate;
+        }
         if (i + 1 < lines.size() && StartsWith(lines[i + 1], "LABEL "))
             labels.Record(CharsFrom(lines[i + 1], 7), i + 1);
     }
