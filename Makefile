@@ -6,6 +6,7 @@ TEST_BUILD := build-test
 FUZZ_BUILD := build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+FUZZ_SANITIZE ?= ON
 
 .PHONY: all deps release test run install bench fuzz clean
 
@@ -37,10 +38,11 @@ bench: release
 	$(BUILD)/bin/quorble-bench
 	tools/bench-peer.sh $(BUILD)
 
-# Every libFuzzer target for FUZZ_SECONDS each (clang, ASan, UBSan).
+# Every libFuzzer target for FUZZ_SECONDS each (clang, ASan, UBSan; with
+# FUZZ_SANITIZE=OFF and another FUZZ_BUILD, a faster campaign without them).
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUORBLE_FUZZ=ON -DQUORBLE_TESTS=OFF -DQUORBLE_BENCH=OFF -DQUORBLE_WINDOW=OFF
+	  -DQUORBLE_FUZZ=ON -DQUORBLE_FUZZ_SANITIZE=$(FUZZ_SANITIZE) -DQUORBLE_TESTS=OFF -DQUORBLE_BENCH=OFF -DQUORBLE_WINDOW=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

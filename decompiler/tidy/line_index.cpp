@@ -1,8 +1,8 @@
 #include "decompiler/tidy/line_index.h"
 
 #include <bitset>
-#include <memory_resource>
 #include <cstdint>
+#include <memory_resource>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
