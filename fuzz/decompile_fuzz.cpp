@@ -24,9 +24,9 @@ void CheckDecodedText(const LineList& lines)
 
 // The first byte picks the edition (bit 0); the rest is the object file. The
 // direct output and the tidied output are both checked; the tidy fuzz target
-// holds the tidied one to the literal pass. The tidy pass runs on a copy of
-// the direct output, which is what Decompile with tidy does, so that the code
-// is scanned once a run.
+// holds the tidied one to the literal pass. The tidy pass runs on the direct
+// output once that is checked, which is what Decompile with tidy does, so
+// that the code is scanned once a run.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::optional<ObjectFileInput> input = ReadObjectFileInput(data, size);
