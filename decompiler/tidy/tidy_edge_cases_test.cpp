@@ -86,6 +86,9 @@ const TidyCase CASES[] = {
     {"a GOTO in the target of the author line's jump makes a label at the end that names a label in turn",
      {"Author: GOTO 0xGOTO 0x0100", "DEFINE ACTION", "0100: MOVE(E)", "0105: END"},
      {"Author: GOTO LabelGOTO 0x0100", "", "DEFINE ACTION", "", "LABEL Label0100", "  MOVE(E)", "  END"}},
+    {"an author's name that jumps to the author line's own key puts its label above the author line",
+     {"Author: GOTO 0xAuth", "DEFINE ACTION", "0100: END"},
+     {"", "LABEL LabelAuth", "Author: GOTO LabelAuth", "", "DEFINE ACTION", "  END"}},
 };
 
 class TidyEdgeCases : public ::testing::TestWithParam<TidyForm> {};
