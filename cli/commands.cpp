@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -32,13 +33,19 @@ void WriteStandardOutput(std::string_view bytes)
         throw FileError(std::string("Cannot write standard output: ") + std::strerror(errno));
 }
 
-// Writes the bytes to standard output for "-", or whole or not at all to the file.
-void WriteOutput(const std::string& path, const QZByteArray& bytes)
+// Writes what `produce` hands out to standard output for "-", or whole or
+// not at all to the file.
+void WriteOutput(const std::string& path, const std::function<void(const WritePiece&)>& produce)
 {
     if (path == STANDARD_STREAM)
-        WriteStandardOutput(BytesAsText(bytes));
+        produce(WriteStandardOutput);
     else
-        WriteFileAtomically(path, bytes);
+        WriteFileAtomically(path, produce);
+}
+
+void WriteOutput(const std::string& path, const QZByteArray& bytes)
+{
+    WriteOutput(path, [&bytes](const WritePiece& write) { write(BytesAsText(bytes)); });
 }
 
 std::string UnknownKind(const std::string& input, FileKind kind)
@@ -113,11 +120,7 @@ void MakeText(const Job& job, const Arguments& arguments)
     const LineList lines = DecodeFile(job.input, ReadInput(job.input), job.kind, !arguments.noTidy);
     // The text goes out a piece at a time, so that a large one is never
     // copied whole.
-    const auto writeText = [&lines](const WritePiece& write) { WriteJoinedLines(lines, OUTPUT_PIECE_SIZE, write); };
-    if (job.output == STANDARD_STREAM)
-        writeText(WriteStandardOutput);
-    else
-        WriteFileAtomically(job.output, writeText);
+    WriteOutput(job.output, [&lines](const WritePiece& write) { WriteJoinedLines(lines, OUTPUT_PIECE_SIZE, write); });
 }
 
 void MakeTokens(const Job& job, const Arguments&)

@@ -35,6 +35,15 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+// Hands `produce` a writer of its pieces to `fd`; a failed write names `path`.
+void WritePieces(int fd, const std::string& path, const std::function<void(const WritePiece&)>& produce)
+{
+    produce([&](std::string_view piece) {
+        if (!WriteAll(fd, piece.data(), piece.size()))
+            Fail("Cannot write file", path, errno);
+    });
+}
+
 // The signals that end a process by default and may come while a file is
 // being written: a user's interrupt, a kill, a closed terminal, the file-size
 // limit.
@@ -175,10 +184,7 @@ void WriteInPlace(const std::string& path, const std::function<void(const WriteP
     Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (file.get() < 0)
         Fail("Cannot open file", path, errno);
-    produce([&](std::string_view piece) {
-        if (!WriteAll(file.get(), piece.data(), piece.size()))
-            Fail("Cannot write file", path, errno);
-    });
+    WritePieces(file.get(), path, produce);
     if (file.Close() != 0)
         Fail("Cannot write file", path, errno);
 }
@@ -209,7 +215,7 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
         if (!done)
             Fail("Cannot write file", path, errno);
     };
-    produce([&](std::string_view piece) { check(WriteAll(fd, piece.data(), piece.size())); });
+    WritePieces(fd, path, produce);
     check(!exists || ::fchmod(fd, existing.st_mode & 07777) == 0);
     check(::fsync(fd) == 0);
     check(temporary.file().Close() == 0);

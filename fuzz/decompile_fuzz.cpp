@@ -3,6 +3,7 @@
 
 #include "common/text_form.h"
 #include "decompiler/decompile.h"
+#include "decompiler/tidy/line_text.h"
 #include "decompiler/tidy/tidy_lines.h"
 #include "fuzz/fuzz_text_form.h"
 #include "fuzz/object_file_input.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The tidy pass reads the author line as text, like every line: a name
     // that holds "GOTO 0x" and the line's own first four characters ("GOTO
     // 0xAuth") is a jump to the author line, whose label goes in above it.
-    const bool authorHoldsJump = lines[0].find("GOTO") != std::string::npos;
+    const bool authorHoldsJump = Contains(lines[0], "GOTO");
     TidyLines(lines);
     if (!authorHoldsJump)
         CheckTextFormOpening(lines);

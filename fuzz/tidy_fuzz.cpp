@@ -10,7 +10,7 @@ namespace {
 
 // The literal tidy pass is quadratic, so the comparison takes only inputs
 // up to this length: long enough for many blocks and jumps of every kind,
-// short enough to keep thousands of runs a second.
+// short enough to keep a hundred runs a second or more.
 constexpr std::size_t INPUT_LIMIT = 2049;
 
 } // namespace

@@ -1,9 +1,4 @@
 // The first step of the tidy pass: conditional jumps become IF blocks.
-// A step of the tidy pass that inserts lines counts them before each line
-// while it walks and puts them all in at the end; a step that searches the
-// list walks it once from the bottom up first, keeping for each key the
-// nearest line below, so that every search of the literal pass becomes one
-// look-up.
 
 #include "decompiler/tidy/tidy_lines.h"
 

@@ -1,10 +1,5 @@
 // Steps 2 and 3 of the tidy pass: jumps name labels, and jumps over the rest
 // of an IF block become ELSE.
-// A step of the tidy pass that inserts lines counts them before each line
-// while it walks and puts them all in at the end; a step that searches the
-// list walks it once from the bottom up first, keeping for each key the
-// nearest line below, so that every search of the literal pass becomes one
-// look-up.
 
 #include "decompiler/tidy/tidy_lines.h"
 

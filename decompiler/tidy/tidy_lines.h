@@ -23,7 +23,11 @@ using TidyStep = void (*)(LineList&);
 // tests). Steps 1 and 2 count on the lines being the decompiler's: jump
 // targets are offsets, rewriting a jump leaves its offset in front alone, and
 // only the author line, the first, holds free text. The other steps take
-// lines of any shape.
+// lines of any shape. A step that inserts lines counts them before each line
+// while it walks and puts them all in at the end; a step that searches the
+// list walks it once from the bottom up first, keeping for each key the
+// nearest line below, so that every search of the literal pass becomes one
+// look-up.
 
 // 1. Conditional jumps get the opposite condition and an ENDIF at their target.
 void InvertConditionalJumps(LineList& lines);
