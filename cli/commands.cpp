@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -35,7 +34,7 @@ void WriteStandardOutput(std::string_view bytes)
 
 // Writes what `produce` hands out to standard output for "-", or whole or
 // not at all to the file.
-void WriteOutput(const std::string& path, const std::function<void(const WritePiece&)>& produce)
+void WriteOutput(const std::string& path, const ProducePieces& produce)
 {
     if (path == STANDARD_STREAM)
         produce(WriteStandardOutput);

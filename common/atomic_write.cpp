@@ -36,7 +36,7 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 }
 
 // Hands `produce` a writer of its pieces to `fd`; a failed write names `path`.
-void WritePieces(int fd, const std::string& path, const std::function<void(const WritePiece&)>& produce)
+void WritePieces(int fd, const std::string& path, const ProducePieces& produce)
 {
     produce([&](std::string_view piece) {
         if (!WriteAll(fd, piece.data(), piece.size()))
@@ -179,7 +179,7 @@ std::string ResolvedTarget(const std::string& path)
 
 // A device or pipe, such as /dev/null or /dev/stdout, cannot be replaced by
 // a new file; it is written in place, a piece at a time.
-void WriteInPlace(const std::string& path, const std::function<void(const WritePiece&)>& produce)
+void WriteInPlace(const std::string& path, const ProducePieces& produce)
 {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (file.get() < 0)
@@ -191,7 +191,7 @@ void WriteInPlace(const std::string& path, const std::function<void(const WriteP
 
 } // namespace
 
-void WriteFileAtomically(const std::string& path, const std::function<void(const WritePiece&)>& produce)
+void WriteFileAtomically(const std::string& path, const ProducePieces& produce)
 {
     const std::string target = ResolvedTarget(path);
     struct stat existing {};

@@ -38,6 +38,8 @@ void WriteFileAtomically(const std::string& path, const QZByteArray& bytes);
 
 // Receives a file's bytes a piece at a time.
 using WritePiece = std::function<void(std::string_view piece)>;
+// Hands a file's bytes, a piece at a time, to the writer it is given.
+using ProducePieces = std::function<void(const WritePiece& write)>;
 // The same, with the bytes that `produce` hands to its argument, so that a
 // large text is written without a copy of it all.
-void WriteFileAtomically(const std::string& path, const std::function<void(const WritePiece&)>& produce);
+void WriteFileAtomically(const std::string& path, const ProducePieces& produce);
