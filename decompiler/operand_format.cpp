@@ -1,7 +1,10 @@
 #include "decompiler/operand_format.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
+#include <system_error>
 #include <string_view>
 
 #include "common/hex.h"
@@ -40,9 +43,8 @@ unsigned EventNumber(std::uint8_t v)
 }
 
 // f / 32768 * 10000, rounded with ties to even, is exact in whole numbers as
-// f * 625 / 2048; written as a number with up to two decimals and no
-// trailing zeros.
-void AppendChance(std::string& out, unsigned f)
+// f * 625 / 2048.
+unsigned ChanceHundredths(unsigned f)
 {
     constexpr unsigned NUMERATOR = 625, DENOMINATOR = 2048; // 10000 / 32768
     static_assert(NUMERATOR * CHANCE_ONE == 10000 * DENOMINATOR);
@@ -50,6 +52,13 @@ void AppendChance(std::string& out, unsigned f)
     const unsigned remainder = f * NUMERATOR % DENOMINATOR;
     if (2 * remainder > DENOMINATOR || (2 * remainder == DENOMINATOR && hundredths % 2 == 1))
         ++hundredths;
+    return hundredths;
+}
+
+// The chance as a number with up to two decimals and no trailing zeros.
+void AppendChance(std::string& out, unsigned f)
+{
+    const unsigned hundredths = ChanceHundredths(f);
     AppendDecimal(out, hundredths / 100);
     const unsigned fraction = hundredths % 100;
     if (fraction != 0) {
@@ -90,40 +99,156 @@ void AppendPiece(std::string& out, const TextPiece& piece, std::span<const std::
 {
     const std::uint8_t v = bytes[piece.k];
     switch (piece.form) {
-    case PieceForm::Literal:
-        out += piece.text;
-        return;
-    case PieceForm::Decimal:
-        AppendDecimal(out, v);
-        return;
-    case PieceForm::Colour:
-        out += COLOURS[v % COLOURS.size()];
-        return;
-    case PieceForm::DirectionLetter:
-        out += DIRECTION_LETTERS[v % DIRECTION_LETTERS.size()];
-        return;
-    case PieceForm::EventNumber:
-        AppendDecimal(out, EventNumber(v));
-        return;
     case PieceForm::BranchTarget:
-        AppendOffset(out, BranchTarget(p, piece.k, v));
-        return;
-    case PieceForm::BitNumber:
-        AppendBitNumber(out, v, piece.text);
-        return;
-    case PieceForm::DirectionWord:
-        AppendDirectionWord(out, v, piece.text);
+        AppendOperand(out, piece.form, BranchTarget(p, piece.k, v), piece.text);
         return;
     case PieceForm::Address:
-        AppendOffset(out, v * 256u + bytes[piece.kLow] - loadBase);
+        AppendOperand(out, piece.form, v * 256u + bytes[piece.kLow] - loadBase, piece.text);
         return;
     case PieceForm::Chance:
-        AppendChance(out, v * 256u + bytes[piece.kLow]);
+        AppendOperand(out, piece.form, v * 256u + bytes[piece.kLow], piece.text);
+        return;
+    default:
+        AppendOperand(out, piece.form, v, piece.text);
         return;
     }
 }
 
+// The inverses read a value from the text as written, or give nothing;
+// ReadOperand then writes that value again and keeps it only when it gives
+// the same text, which refuses every other spelling ("007", "0x123",
+// "50.0%").
+
+std::optional<std::uint32_t> ReadDecimal(std::string_view text, std::uint32_t largest)
+{
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > largest)
+        return std::nullopt;
+    return value;
+}
+
+template <std::size_t N>
+std::optional<std::uint32_t> ReadWord(const std::array<std::string_view, N>& words, std::string_view text)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (words[i] == text)
+            return static_cast<std::uint32_t>(i);
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> ReadEventNumber(std::string_view text)
+{
+    const auto n = ReadDecimal(text, 7);
+    return n ? std::optional<std::uint32_t>((2u << *n) - 1) : std::nullopt;
+}
+
+std::optional<std::uint32_t> ReadBitNumber(std::string_view text, std::string_view reference)
+{
+    constexpr std::uint32_t NOT_ONE_BIT = 3;
+    if (text == reference)
+        return NOT_ONE_BIT;
+    const auto n = ReadDecimal(text, 7);
+    return n ? std::optional<std::uint32_t>(1u << *n) : std::nullopt;
+}
+
+std::optional<std::uint32_t> ReadDirectionWord(std::string_view text, std::string_view reference)
+{
+    constexpr std::uint32_t NO_DIRECTION = 0x00;
+    if (text == reference)
+        return NO_DIRECTION;
+    for (const DirectionEntry& entry : DIRECTIONS)
+        if (entry.word == text)
+            return entry.value;
+    return std::nullopt;
+}
+
+// "0x" and upper-case hexadecimal digits.
+std::optional<std::uint32_t> ReadOffset(std::string_view text)
+{
+    constexpr std::size_t MOST_DIGITS = 8;
+    if (!text.starts_with("0x") || text.size() <= 2 || text.size() > 2 + MOST_DIGITS)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text.substr(2)) {
+        const int digit = UpperHexDigitValue(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+// The chance nearest to the per cent written: hundredths * 32768 / 10000,
+// rounded. It writes the same hundredths, since each step of the chance adds
+// less than a third of one.
+std::optional<std::uint32_t> ReadChance(std::string_view text)
+{
+    if (!text.ends_with('%'))
+        return std::nullopt;
+    text.remove_suffix(1);
+    const std::size_t point = text.find('.');
+    const auto whole = ReadDecimal(text.substr(0, point), 200);
+    std::uint32_t fraction = 0;
+    if (point != std::string_view::npos) {
+        const std::string_view digits = text.substr(point + 1);
+        const auto read = ReadDecimal(digits, 99);
+        if (!read || digits.size() > 2)
+            return std::nullopt;
+        fraction = digits.size() == 1 ? *read * 10 : *read;
+    }
+    if (!whole)
+        return std::nullopt;
+    constexpr std::uint32_t NUMERATOR = 2048, DENOMINATOR = 625; // 32768 / 10000
+    const std::uint32_t hundredths = *whole * 100 + fraction;
+    return std::min<std::uint32_t>((hundredths * NUMERATOR + DENOMINATOR / 2) / DENOMINATOR, 0xFFFF);
+}
+
+std::optional<std::uint32_t> ReadValue(PieceForm form, std::string_view text, std::string_view reference)
+{
+    switch (form) {
+    case PieceForm::Literal: return text == reference ? std::optional<std::uint32_t>(0) : std::nullopt;
+    case PieceForm::Decimal: return ReadDecimal(text, 255);
+    case PieceForm::Colour: return ReadWord(COLOURS, text);
+    case PieceForm::DirectionLetter: return ReadWord(DIRECTION_LETTERS, text);
+    case PieceForm::EventNumber: return ReadEventNumber(text);
+    case PieceForm::BitNumber: return ReadBitNumber(text, reference);
+    case PieceForm::DirectionWord: return ReadDirectionWord(text, reference);
+    case PieceForm::BranchTarget:
+    case PieceForm::Address: return ReadOffset(text);
+    case PieceForm::Chance: return ReadChance(text);
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+void AppendOperand(std::string& out, PieceForm form, std::uint32_t value, std::string_view reference)
+{
+    const auto v = static_cast<std::uint8_t>(value);
+    switch (form) {
+    case PieceForm::Literal: out += reference; return;
+    case PieceForm::Decimal: AppendDecimal(out, v); return;
+    case PieceForm::Colour: out += COLOURS[v % COLOURS.size()]; return;
+    case PieceForm::DirectionLetter: out += DIRECTION_LETTERS[v % DIRECTION_LETTERS.size()]; return;
+    case PieceForm::EventNumber: AppendDecimal(out, EventNumber(v)); return;
+    case PieceForm::BranchTarget:
+    case PieceForm::Address: AppendOffset(out, value); return;
+    case PieceForm::BitNumber: AppendBitNumber(out, v, reference); return;
+    case PieceForm::DirectionWord: AppendDirectionWord(out, v, reference); return;
+    case PieceForm::Chance: AppendChance(out, value & 0xFFFF); return;
+    }
+}
+
+std::optional<std::uint32_t> ReadOperand(PieceForm form, std::string_view text, std::string_view reference)
+{
+    const std::optional<std::uint32_t> value = ReadValue(form, text, reference);
+    if (!value)
+        return std::nullopt;
+    std::string written;
+    AppendOperand(written, form, *value, reference);
+    return written == text ? value : std::nullopt;
+}
 
 void FillOperands(std::string& out, const BytePattern& pattern, std::span<const std::uint8_t> bytes,
                   std::size_t p, std::uint32_t loadBase)

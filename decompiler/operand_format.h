@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "decompiler/byte_pattern.h"
 
@@ -25,3 +27,19 @@ inline constexpr int OFFSET_DIGITS = 4;
 // vanishes with the comma before it.
 void FillOperands(std::string& out, const BytePattern& pattern, std::span<const std::uint8_t> bytes,
                   std::size_t p, std::uint32_t loadBase);
+
+// One operand written alone, as FillOperands writes it: `value` is the
+// captured byte, for a "$" pair the file offset it names, for a "%" branch
+// the file offset it goes to, and for an "&" pair the chance out of 32768.
+// `reference` is the operand as the template writes it, which "!" and "@"
+// leave standing for a byte they have no word for. A direction that names
+// the current place takes the comma before it off `out`.
+void AppendOperand(std::string& out, PieceForm form, std::uint32_t value, std::string_view reference);
+
+// The inverse of AppendOperand: a value that it writes as exactly `text`
+// (written after no comma), or nothing when none does. Several values can
+// give one text ("MOVE(N)" from 3, 11, 19 ...); the one given back is the
+// plainest: the low three bits alone, 2^(n+1) - 1 for an event number, one
+// bit for a flag number, 3 and 0 for a "!" and an "@" reference left
+// standing, the chance nearest to the per cent written.
+std::optional<std::uint32_t> ReadOperand(PieceForm form, std::string_view text, std::string_view reference);

@@ -263,4 +263,57 @@ TEST(FillOperands, WritesWhatReplacingTheReferencesOneByOneWrites)
     }
 }
 
+// Every value an operand can hold is written, read back and written again:
+// the value read gives the same text. References left standing ("!xx",
+// "@yy") read back too.
+TEST(ReadOperand, ReadsBackEveryRenderingOfEveryValue)
+{
+    const struct {
+        PieceForm form;
+        std::uint32_t values; // 0 to values - 1
+        std::string_view reference;
+    } forms[] = {
+        {PieceForm::Decimal, 256, "#xx"},          {PieceForm::Colour, 256, "\xC2\xA3xx"},
+        {PieceForm::DirectionLetter, 256, "*xx"},  {PieceForm::EventNumber, 256, "^xx"},
+        {PieceForm::BitNumber, 256, "!xx"},        {PieceForm::DirectionWord, 256, "@yy"},
+        {PieceForm::Chance, 0x10000, "&yy"},       {PieceForm::BranchTarget, 0x20000, "%zz"},
+    };
+    for (const auto& f : forms) {
+        for (std::uint32_t value = 0; value < f.values; ++value) {
+            std::string text;
+            AppendOperand(text, f.form, value, f.reference);
+            const std::optional<std::uint32_t> read = ReadOperand(f.form, text, f.reference);
+            ASSERT_TRUE(read) << f.reference << " " << value << ": " << text;
+            std::string again;
+            AppendOperand(again, f.form, *read, f.reference);
+            ASSERT_EQ(again, text) << f.reference << " " << value;
+        }
+    }
+    for (const std::uint32_t offset : {0xFFFFC8A4u, 0xFFFFFFFFu, 0x00F0u})
+        EXPECT_EQ(ReadOperand(PieceForm::Address, "0x" + Hex(offset, 4), "$xx"), offset);
+}
+
+TEST(ReadOperand, RefusesWhatNoValueIsWrittenAs)
+{
+    const struct {
+        PieceForm form;
+        std::string_view text;
+    } cases[] = {
+        {PieceForm::Decimal, "256"},       {PieceForm::Decimal, "007"},    {PieceForm::Decimal, "-1"},
+        {PieceForm::Decimal, ""},          {PieceForm::Colour, "red"},     {PieceForm::DirectionLetter, "NE"},
+        {PieceForm::EventNumber, "8"},     {PieceForm::BitNumber, "!yy"},  {PieceForm::DirectionWord, "UP"},
+        {PieceForm::Chance, "50.0%"},      {PieceForm::Chance, "50"},      {PieceForm::Chance, "200.01%"},
+        {PieceForm::Chance, "0.125%"},     {PieceForm::Address, "0x123"},  {PieceForm::Address, "0x00123"},
+        {PieceForm::Address, "0x01a0"},    {PieceForm::Address, "0x"},     {PieceForm::BranchTarget, "0100"},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(ReadOperand(c.form, c.text, "!xx")) << c.text;
+    // The plainest value of each text.
+    EXPECT_EQ(ReadOperand(PieceForm::DirectionLetter, "N", "*xx"), 3u);
+    EXPECT_EQ(ReadOperand(PieceForm::EventNumber, "2", "^xx"), 7u);
+    EXPECT_EQ(ReadOperand(PieceForm::BitNumber, "3", "!xx"), 8u);
+    EXPECT_EQ(ReadOperand(PieceForm::DirectionWord, "curr", "@yy"), 0x42u);
+    EXPECT_EQ(ReadOperand(PieceForm::Chance, "50%", "&yy"), 0x4000u);
+}
+
 } // namespace
