@@ -92,6 +92,8 @@ private:
 PlacedScript PlaceDirectCode(const ScriptText& script, bool eEdition, CompileErrors& errors)
 {
     PlacedScript placed;
+    for (const TextLine& label : script.trailingLabels)
+        errors.Add(label.number, "a LABEL in a text whose code lines carry offsets, which has no labels");
     for (int t = 0; t < object_layout::TYPE_COUNT; ++t)
         if (const std::optional<BlockText>& block = script.types[static_cast<std::size_t>(t)].block)
             placed.push_back(DirectBlock(t, *block, eEdition, errors).Take());

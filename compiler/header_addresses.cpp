@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <string>
 
 #include "common/object_layout.h"
@@ -29,14 +31,16 @@ struct WantedBlock {
     std::size_t headingLine = 0;
 };
 
+enum class EmptyActionBlocks { AtNextAction, PastTheEnd };
+
 class HeaderPlan {
 public:
-    HeaderPlan(QZByteArray& file, const PlacedScript& placed, std::uint32_t loadBase)
+    HeaderPlan(QZByteArray& file, const PlacedScript& placed, std::uint32_t loadBase, EmptyActionBlocks empty)
         : file_(file), loadBase_(loadBase)
     {
         for (const PlacedBlock& block : placed)
             Want(block);
-        PlaceEmptyBlocks();
+        PlaceEmptyBlocks(empty);
         Write();
     }
 
@@ -50,7 +54,7 @@ public:
             if (wrong == right.end())
                 return std::nullopt;
             const auto t = static_cast<std::size_t>(wrong - right.begin());
-            if (mends == MOST_MENDS || !MendBlock(static_cast<int>(t), right))
+            if (mends == MOST_MENDS || !(MendBlock(static_cast<int>(t), right) || Trade(static_cast<int>(t))))
                 return wanted_[t].headingLine;
         }
     }
@@ -82,18 +86,21 @@ private:
 
     std::uint32_t Address(std::size_t offset) const { return loadBase_ + static_cast<std::uint32_t>(offset); }
 
-    // An empty action block starts where the next later action routine
-    // does, so that the blocks before it end where they would without it;
-    // an empty hits block starts past the end of the file, where its hits
-    // address cuts no block.
-    void PlaceEmptyBlocks()
+    // An empty hits block starts past the end of the file, where its hits
+    // address cuts no block. An empty action block starts either where the
+    // next later action routine does, so that the blocks before it end where
+    // they would without it, or past the end of the file, so that they run
+    // on to the end or to a hits routine that cuts them.
+    void PlaceEmptyBlocks(EmptyActionBlocks empty)
     {
-        std::uint32_t nextAction = Address(file_.size());
+        const std::uint32_t end = Address(file_.size());
+        std::uint32_t nextAction = end;
         for (int t = TYPE_COUNT - 1; t >= 0; --t) {
             const WantedBlock& wanted = wanted_[static_cast<std::size_t>(t)];
-            if (wanted.shape == WantedBlock::Shape::Empty)
-                (wanted.kind == BlockKind::Action ? action_ : hits_)[t] =
-                    wanted.kind == BlockKind::Action ? nextAction : Address(file_.size());
+            if (wanted.shape == WantedBlock::Shape::Empty && wanted.kind == BlockKind::Hits)
+                hits_[t] = end;
+            if (wanted.shape == WantedBlock::Shape::Empty && wanted.kind == BlockKind::Action)
+                action_[t] = empty == EmptyActionBlocks::AtNextAction ? nextAction : end;
             if (action_[t] != 0)
                 nextAction = action_[t];
         }
@@ -138,40 +145,118 @@ private:
         return true;
     }
 
-    // The hits addresses that could mend block t: none at all, the block's
-    // start (a hits address there keeps any later type's from cutting the
-    // block), and the places just after each byte where the block may end.
-    std::vector<std::uint32_t> HitsTried(int t) const
+    std::int64_t EndBeforeNextAction(int t) const
+    {
+        for (int u = t + 1; u < TYPE_COUNT; ++u)
+            if (action_[u] != 0)
+                return static_cast<std::int64_t>(action_[u]) - loadBase_ - 1;
+        return static_cast<std::int64_t>(file_.size()) - 1;
+    }
+
+    // The addresses worth trying to mend block t: none at all; past the end
+    // of the file and as far as addresses go (an empty block's start there
+    // lets the blocks before it run on); the places just after each byte
+    // where block t may end (a hits address there cuts it, an action
+    // address bounds it); for a hits address also block t's start and the
+    // end the next action routine gives it (a hits address at either keeps
+    // any later type's from cutting the block); for an action address also
+    // 1, below the code area, which empties the blocks before it. The caller
+    // keeps to those that the type may take.
+    std::vector<std::uint32_t> AddressesTried(bool action, int t) const
     {
         const WantedBlock& wanted = wanted_[static_cast<std::size_t>(t)];
-        std::vector<std::uint32_t> tried = {0, Address(static_cast<std::size_t>(wanted.start))};
-        for (std::int64_t end = wanted.lastLineEnd;
-             end >= wanted.lastLineStart && tried.size() < CUTS_TRIED + 2; --end)
-            tried.push_back(Address(static_cast<std::size_t>(end + 1)));
+        const std::uint32_t end = Address(file_.size());
+        std::vector<std::uint32_t> tried = {end, HIGHEST_ADDRESS, 0};
+        if (action)
+            tried.push_back(1);
+        if (wanted.shape != WantedBlock::Shape::Lines)
+            return tried;
+        if (!action) {
+            tried.push_back(Address(static_cast<std::size_t>(wanted.start)));
+            const std::int64_t bound = EndBeforeNextAction(t);
+            if (bound >= wanted.start)
+                tried.push_back(Address(static_cast<std::size_t>(bound)));
+        }
+        for (std::int64_t last = wanted.lastLineEnd; last >= wanted.lastLineStart && tried.size() < CUTS_TRIED + 5; --last)
+            tried.push_back(Address(static_cast<std::size_t>(last + 1)));
         return tried;
     }
 
-    // A free hits address set so that block t comes out right and every
-    // block that was right stays so.
+    // Whether type u may take `address` as its action or hits address and
+    // still have its block: a block's own start is fixed, and so is an inner
+    // DEFINE HITS; another hits address of an action block may not start one
+    // of its lines; a type without an action block keeps its action address
+    // below the code area, and without a hits block its hits address too;
+    // an empty block may start anywhere in the code area, as long as it
+    // stays empty.
+    bool MayTake(int u, bool action, std::uint32_t address) const
+    {
+        const WantedBlock& wanted = wanted_[static_cast<std::size_t>(u)];
+        const std::uint32_t codeArea = loadBase_ + CODE_AREA;
+        if (address > HIGHEST_ADDRESS)
+            return false;
+        const bool own = wanted.shape != WantedBlock::Shape::None &&
+                         (wanted.kind == BlockKind::Action) == action;
+        if (own)
+            return wanted.shape == WantedBlock::Shape::Empty && address >= codeArea;
+        if (action || wanted.shape == WantedBlock::Shape::None)
+            return address < codeArea;
+        return wanted.hitsFree && !StartsOwnLine(wanted, address);
+    }
+
+    // One address changed so that block t comes out right and every block
+    // that was right stays so. Only the first type in type order whose hits
+    // address lies in a block cuts it, so the last types are tried first:
+    // their hits addresses leave the cuts made by earlier types alone.
     bool MendBlock(int t, const std::array<bool, TYPE_COUNT>& right)
     {
-        if (wanted_[static_cast<std::size_t>(t)].shape != WantedBlock::Shape::Lines)
-            return false;
-        for (int u = 0; u < TYPE_COUNT; ++u) {
-            const WantedBlock& other = wanted_[static_cast<std::size_t>(u)];
-            if (u == t || !other.hitsFree)
-                continue;
-            const std::uint32_t was = hits_[u];
-            for (const std::uint32_t address : HitsTried(t)) {
-                if (address > HIGHEST_ADDRESS || StartsOwnLine(other, address))
-                    continue;
-                hits_[u] = address;
+        for (int u = TYPE_COUNT - 1; u >= 0; --u) {
+            for (const bool action : {false, true}) {
+                std::uint32_t& address = action ? action_[u] : hits_[u];
+                const std::uint32_t was = address;
+                for (const std::uint32_t tried : AddressesTried(action, t)) {
+                    if (u == t || tried == was || !MayTake(u, action, tried))
+                        continue;
+                    address = tried;
+                    Write();
+                    if (IsRight(t) && KeepsRight(right))
+                        return true;
+                }
+                address = was;
                 Write();
-                if (IsRight(t) && KeepsRight(right))
-                    return true;
             }
-            hits_[u] = was;
-            Write();
+        }
+        return false;
+    }
+
+    std::size_t WrongCount() const
+    {
+        const std::array<bool, TYPE_COUNT> right = RightBlocks();
+        return static_cast<std::size_t>(std::ranges::count(right, false));
+    }
+
+    // When no change mends block t and keeps the rest, one that mends it
+    // and spoils no more blocks than it mends, each such change made once:
+    // the blocks it spoils are mended in turn, by other addresses.
+    bool Trade(int t)
+    {
+        const std::size_t wrongBefore = WrongCount();
+        for (int u = TYPE_COUNT - 1; u >= 0; --u) {
+            for (const bool action : {false, true}) {
+                std::uint32_t& address = action ? action_[u] : hits_[u];
+                const std::uint32_t was = address;
+                for (const std::uint32_t tried : AddressesTried(action, t)) {
+                    if (u == t || tried == was || !MayTake(u, action, tried) ||
+                        !traded_.insert({u, action, tried}).second)
+                        continue;
+                    address = tried;
+                    Write();
+                    if (IsRight(t) && WrongCount() <= wrongBefore)
+                        return true;
+                }
+                address = was;
+                Write();
+            }
         }
         return false;
     }
@@ -188,6 +273,7 @@ private:
     std::array<WantedBlock, TYPE_COUNT> wanted_{};
     std::array<std::uint32_t, TYPE_COUNT> action_{};
     std::array<std::uint32_t, TYPE_COUNT> hits_{};
+    std::set<std::tuple<int, bool, std::uint32_t>> traded_;
 };
 
 } // namespace
@@ -208,8 +294,13 @@ void WriteHeaderAddresses(QZByteArray& file, const PlacedScript& placed, std::ui
             return;
         }
     }
-    HeaderPlan plan(file, placed, loadBase);
-    if (const std::optional<std::size_t> line = plan.Mend())
-        errors.Add(*line, "no header addresses make the decompiler find this block as written: another type's"
-                          " code begins inside it, or it runs on into the next type's");
+    std::optional<std::size_t> firstFault;
+    for (const EmptyActionBlocks empty : {EmptyActionBlocks::AtNextAction, EmptyActionBlocks::PastTheEnd}) {
+        const std::optional<std::size_t> fault = HeaderPlan(file, placed, loadBase, empty).Mend();
+        if (!fault)
+            return;
+        firstFault = firstFault ? firstFault : fault;
+    }
+    errors.Add(*firstFault, "no header addresses make the decompiler find this block as written: another type's"
+                            " code begins inside it, or it runs on into the next type's");
 }

@@ -1,8 +1,10 @@
 #include "compiler/object_image.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
 
-#include "common/hex.h"
 #include "common/object_layout.h"
 #include "common/text_form.h"
 #include "compiler/header_addresses.h"
@@ -15,14 +17,6 @@ using namespace object_layout;
 constexpr std::size_t LARGEST_FILE = 0x100000;
 constexpr std::size_t NO_OWNER = 0;
 constexpr int SCAN_ROUNDS = 3;
-
-void WriteAuthor(QZByteArray& file, const std::string& author)
-{
-    const std::size_t length = std::min(author.size(), AUTHOR_FIELD_SIZE);
-    std::copy_n(author.begin(), length, file.begin());
-    if (length < AUTHOR_FIELD_SIZE)
-        file[length] = CARRIAGE_RETURN;
-}
 
 void WriteFlags(QZByteArray& file, const ScriptText& script)
 {
@@ -42,42 +36,37 @@ public:
     {
     }
 
-    // Writes the line with the first of its codes that can be written there;
-    // gives the fault of the first when none can.
-    std::string Write(PlacedLine& line, std::size_t id)
-    {
-        std::string firstFault;
-        for (std::size_t i = 0; i < line.choices.size(); ++i) {
-            std::string fault;
-            if (TryWrite(line, i, id, fault))
-                return {};
-            if (i == 0)
-                firstFault = fault;
-        }
-        return firstFault;
-    }
+    std::uint32_t LoadBase() const { return loadBase_; }
 
-    // Whether the line can take its code `i` and does.
+    // Whether the line can take its code `i` and does. Where another line
+    // has written a byte already, the code takes that byte if it writes the
+    // same text with it.
     bool TryWrite(PlacedLine& line, std::size_t i, std::size_t id, std::string& fault)
     {
-        const std::optional<CodeBytes> code = WriteCode(line.choices[i], line.offset, loadBase_, fault);
+        std::optional<CodeBytes> code = WriteCode(line.choices[i], line.offset, loadBase_, fault);
         if (!code)
             return false;
-        for (std::size_t k = 0; k < code->length; ++k) {
-            const std::size_t at = line.offset + k;
-            if (owners_[at] != NO_OWNER && owners_[at] != id && file_[at] != code->bytes[k]) {
-                fault = "its code differs from that of another block's line over the same bytes, at " +
-                        Hex(static_cast<std::uint32_t>(at), 4);
-                return false;
-            }
+        std::array<std::optional<std::uint8_t>, 13> held{};
+        for (std::size_t k = 0; k < code->length; ++k)
+            if (owners_[line.offset + k] != NO_OWNER && owners_[line.offset + k] != id)
+                held[k] = file_[line.offset + k];
+        code = TakeHeldBytes(line.choices[i], *code, held, line.offset, loadBase_);
+        if (!code) {
+            fault = "its code differs from that of another block's line over the same bytes";
+            return false;
         }
-        for (std::size_t k = 0; k < code->length; ++k) {
-            file_[line.offset + k] = code->bytes[k];
+        Claim(line, i, *code, id);
+        return true;
+    }
+
+    void Claim(PlacedLine& line, std::size_t i, const CodeBytes& code, std::size_t id)
+    {
+        for (std::size_t k = 0; k < code.length; ++k) {
+            file_[line.offset + k] = code.bytes[k];
             if (owners_[line.offset + k] == NO_OWNER)
                 owners_[line.offset + k] = id;
         }
         line.chosen = i;
-        return true;
     }
 
 private:
@@ -85,6 +74,123 @@ private:
     const std::uint32_t loadBase_;
     std::vector<std::size_t> owners_;
 };
+
+struct LineRef {
+    PlacedLine* line = nullptr;
+    std::size_t id = 0; // from 1, in the order of the placed script
+};
+
+// The lines in groups whose bytes meet (blocks overlap where a type's code
+// runs on over another's), each group with its most rigid lines first: the
+// bytes of fallback lines, then lines of one code, which take the bytes of
+// those before where they write the same text with them.
+std::vector<std::vector<LineRef>> OverlapGroups(PlacedScript& placed)
+{
+    std::vector<LineRef> lines;
+    for (PlacedBlock& block : placed)
+        for (PlacedLine& line : block.lines)
+            lines.push_back({&line, lines.size() + 1});
+    std::ranges::stable_sort(lines, {}, [](const LineRef& ref) { return ref.line->offset; });
+    std::vector<std::vector<LineRef>> groups;
+    std::size_t end = 0;
+    for (const LineRef& ref : lines) {
+        if (groups.empty() || ref.line->offset >= end)
+            groups.emplace_back();
+        groups.back().push_back(ref);
+        end = std::max(end, ref.line->offset + CodeLength(ref.line->choices.front()));
+    }
+    for (std::vector<LineRef>& group : groups)
+        std::ranges::stable_sort(group, {}, [](const LineRef& ref) {
+            return std::pair(ref.line->choices.front().row != LineCode::FALLBACK, ref.line->choices.size() > 1);
+        });
+    return groups;
+}
+
+// A code for each line of a group such that they write the same bytes
+// where they meet: each line's codes tried in order, the later lines' in
+// full for each.
+class GroupSolver {
+public:
+    GroupSolver(const std::vector<LineRef>& group, std::uint32_t loadBase)
+        : group_(group), loadBase_(loadBase), codes_(group.size()), chosen_(group.size())
+    {
+    }
+
+    // The fault of the line that could not be written, when none was found.
+    std::optional<std::pair<std::size_t, std::string>> Solve()
+    {
+        if (Solve(0))
+            return std::nullopt;
+        return std::pair(group_[deepest_].line->sourceLine, fault_);
+    }
+
+    void WriteTo(CodeWriter& writer) const
+    {
+        for (std::size_t i = 0; i < group_.size(); ++i)
+            writer.Claim(*group_[i].line, chosen_[i], codes_[i], group_[i].id);
+    }
+
+private:
+    static constexpr int MOST_STEPS = 1 << 14;
+
+    bool Solve(std::size_t i)
+    {
+        if (i == group_.size())
+            return true;
+        const PlacedLine& line = *group_[i].line;
+        for (std::size_t c = 0; c < line.choices.size() && ++steps_ < MOST_STEPS; ++c) {
+            std::string fault;
+            std::optional<CodeBytes> code = WriteCode(line.choices[c], line.offset, loadBase_, fault);
+            if (code) {
+                std::array<std::optional<std::uint8_t>, 13> held{};
+                for (std::size_t k = 0; k < code->length; ++k)
+                    if (const auto byte = bytes_.find(line.offset + k); byte != bytes_.end())
+                        held[k] = byte->second;
+                code = TakeHeldBytes(line.choices[c], *code, held, line.offset, loadBase_);
+                if (!code)
+                    fault = "its code differs from that of another block's line over the same bytes";
+            }
+            if (!code) {
+                if (i >= deepest_ && (i > deepest_ || fault_.empty())) {
+                    deepest_ = i;
+                    fault_ = fault;
+                }
+                continue;
+            }
+            std::vector<std::size_t> added;
+            for (std::size_t k = 0; k < code->length; ++k)
+                if (bytes_.emplace(line.offset + k, code->bytes[k]).second)
+                    added.push_back(line.offset + k);
+            codes_[i] = *code;
+            chosen_[i] = c;
+            if (Solve(i + 1))
+                return true;
+            for (const std::size_t at : added)
+                bytes_.erase(at);
+        }
+        return false;
+    }
+
+    const std::vector<LineRef>& group_;
+    const std::uint32_t loadBase_;
+    std::vector<CodeBytes> codes_;
+    std::vector<std::size_t> chosen_;
+    std::map<std::size_t, std::uint8_t> bytes_;
+    std::size_t deepest_ = 0;
+    std::string fault_;
+    int steps_ = 0;
+};
+
+void WriteCodeLines(PlacedScript& placed, CodeWriter& writer, CompileErrors& errors)
+{
+    for (const std::vector<LineRef>& group : OverlapGroups(placed)) {
+        GroupSolver solver(group, writer.LoadBase());
+        if (const auto fault = solver.Solve())
+            errors.Add(fault->first, fault->second);
+        else
+            solver.WriteTo(writer);
+    }
+}
 
 std::size_t FileLength(const PlacedScript& placed, CompileErrors& errors)
 {
@@ -116,7 +222,7 @@ void MendScanReadings(QZByteArray& file, PlacedScript& placed, CodeWriter& write
                 const std::size_t was = line.chosen;
                 for (std::size_t i = 0; i < line.choices.size(); ++i) {
                     std::string fault;
-                    if (i != was && writer.TryWrite(line, i, id, fault) && ScanReads(file, line.offset, line.Code())) {
+                    if (i != was && CodeLength(line.choices[i]) == CodeLength(line.choices[was]) && writer.TryWrite(line, i, id, fault) && ScanReads(file, line.offset, line.Code())) {
                         changed = true;
                         break;
                     }
@@ -134,19 +240,24 @@ void MendScanReadings(QZByteArray& file, PlacedScript& placed, CodeWriter& write
 
 } // namespace
 
+void WriteAuthorField(QZByteArray& file, std::string_view name)
+{
+    const std::size_t length = std::min(name.size(), AUTHOR_FIELD_SIZE);
+    std::fill_n(file.begin(), AUTHOR_FIELD_SIZE, 0);
+    std::copy_n(name.begin(), length, file.begin());
+    if (length < AUTHOR_FIELD_SIZE)
+        file[length] = CARRIAGE_RETURN;
+}
+
 QZByteArray WriteObjectFile(const ScriptText& script, PlacedScript& placed, bool eEdition, CompileErrors& errors)
 {
     QZByteArray file(FileLength(placed, errors), 0);
     if (errors.Any())
         return {};
-    WriteAuthor(file, script.author);
+    WriteAuthorField(file, script.author);
     WriteFlags(file, script);
     CodeWriter writer(file, LoadBase(eEdition));
-    std::size_t id = 0;
-    for (PlacedBlock& block : placed)
-        for (PlacedLine& line : block.lines)
-            if (const std::string fault = writer.Write(line, ++id); !fault.empty())
-                errors.Add(line.sourceLine, fault);
+    WriteCodeLines(placed, writer, errors);
     if (errors.Any())
         return {};
     MendScanReadings(file, placed, writer);

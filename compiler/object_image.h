@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "common/byte_array.h"
 #include "compiler/compile_errors.h"
 #include "compiler/placed_code.h"
@@ -13,3 +15,7 @@
 // The file ends with the last byte of code, or the header when there is
 // none. Bytes in no line are 0, which begins no template and continues none.
 QZByteArray WriteObjectFile(const ScriptText& script, PlacedScript& placed, bool eEdition, CompileErrors& errors);
+
+// The author field: the name, a carriage return when it is shorter than the
+// field, zeros after.
+void WriteAuthorField(QZByteArray& file, std::string_view name);

@@ -61,18 +61,22 @@ public:
             ReadType(t);
         if (!stopped_ && Peek())
             Fault(Peek()->number, "a line after the last type, Character31");
-        SplitOffTrailingLabels();
         script_.form = IsDirect() ? ScriptForm::Direct : ScriptForm::Tidied;
+        if (script_.form == ScriptForm::Tidied)
+            SplitOffTrailingLabels();
         return std::move(script_);
     }
 
 private:
     std::optional<TextLine> Peek()
     {
-        while (next_ < lines_.size() && Trimmed(lines_[next_]).empty())
+        while (next_ < lines_.size() && Trimmed(lines_[next_]).empty()) {
+            laidOut_ = true;
             ++next_;
+        }
         if (next_ == lines_.size())
             return std::nullopt;
+        laidOut_ = laidOut_ || lines_[next_].starts_with(' ');
         return TextLine{next_ + 1, Trimmed(lines_[next_])};
     }
 
@@ -112,11 +116,6 @@ private:
             return;
         }
         script_.author = line.substr(AUTHOR_PREFIX.size());
-        const bool printable = std::ranges::all_of(script_.author, [](char c) {
-            return IsPrintableAscii(static_cast<std::uint8_t>(c));
-        });
-        if (script_.author.size() > AUTHOR_FIELD_SIZE || !printable)
-            Fault(1, "the author's name holds at most 16 characters, each a printable ASCII character");
     }
 
     void ReadType(int t)
@@ -186,14 +185,21 @@ private:
         lines.erase(label, lines.end());
     }
 
+    // Code lines with offsets are the direct form. A text without code
+    // lines reads the same in both forms, but for the tidy pass's blank
+    // lines and indentation.
     bool IsDirect() const
     {
-        for (const TypeText& type : script_.types)
-            if (type.block)
-                for (const TextLine& line : type.block->lines)
-                    if (ReadOffsetLine(line.text))
-                        return true;
-        return false;
+        bool anyCode = false;
+        for (const TypeText& type : script_.types) {
+            if (!type.block)
+                continue;
+            for (const TextLine& line : type.block->lines)
+                if (ReadOffsetLine(line.text))
+                    return true;
+            anyCode = anyCode || !type.block->lines.empty();
+        }
+        return !anyCode && !laidOut_;
     }
 
     const LineList& lines_;
@@ -201,6 +207,7 @@ private:
     ScriptText script_;
     std::size_t next_ = 0;
     bool stopped_ = false;
+    bool laidOut_ = false; // a blank line or an indented one seen
 };
 
 } // namespace

@@ -436,6 +436,26 @@ std::optional<CodeBytes> WriteCode(const LineCode& code, std::size_t p, std::uin
     return out;
 }
 
+std::optional<CodeBytes> TakeHeldBytes(const LineCode& code, const CodeBytes& bytes,
+                                       const std::array<std::optional<std::uint8_t>, 13>& held, std::size_t p,
+                                       std::uint32_t loadBase)
+{
+    CodeBytes taken = bytes;
+    for (std::size_t k = 0; k < bytes.length; ++k) {
+        if (!held[k] || *held[k] == bytes.bytes[k])
+            continue;
+        if (code.row == LineCode::FALLBACK || !PatternOf(code.row).bytes.isSlot[k])
+            return std::nullopt;
+        taken.bytes[k] = *held[k];
+    }
+    if (code.row == LineCode::FALLBACK)
+        return taken;
+    std::string written, heldText;
+    FillOperands(written, PatternOf(code.row), std::span(bytes.bytes).first(bytes.length), p, loadBase);
+    FillOperands(heldText, PatternOf(code.row), std::span(taken.bytes).first(taken.length), p, loadBase);
+    return written == heldText ? std::optional<CodeBytes>(taken) : std::nullopt;
+}
+
 bool ScanReads(const QZByteArray& file, std::size_t p, const LineCode& code)
 {
     const std::optional<std::size_t> row = CompiledPatterns().templates.FirstMatchAt(file, p);

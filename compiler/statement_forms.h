@@ -84,6 +84,14 @@ struct CodeBytes {
 };
 std::optional<CodeBytes> WriteCode(const LineCode& code, std::size_t p, std::uint32_t loadBase, std::string& fault);
 
+// The code's bytes with each byte that `held` names (one that another line
+// has written there) in place of its own, where the row takes any byte there
+// and the statement's text stays the same ("MOVE(N)" is 3 as well as 11);
+// nothing when a held byte cannot be taken.
+std::optional<CodeBytes> TakeHeldBytes(const LineCode& code, const CodeBytes& bytes,
+                                       const std::array<std::optional<std::uint8_t>, 13>& held, std::size_t p,
+                                       std::uint32_t loadBase);
+
 // Whether the decompiler's scan, at position p of the file, reads the code's
 // row there (a fallback line: no row at all).
 bool ScanReads(const QZByteArray& file, std::size_t p, const LineCode& code);
