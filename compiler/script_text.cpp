@@ -112,7 +112,6 @@ private:
             return;
         if (!line.starts_with(AUTHOR_PREFIX)) {
             Fault(1, "the first line is the author line: \"Author: \" and the author's name");
-            next_ = 0;
             return;
         }
         script_.author = line.substr(AUTHOR_PREFIX.size());

@@ -46,6 +46,10 @@ struct Shape {
 struct RowFacts {
     Edition edition = Edition::Both;
     Ending ending = Ending::Other;
+    // A longer template can begin with the row's bytes, and the scan reads
+    // them together when the bytes after fit it ("A042", UNKNOWN COMMAND,
+    // begins "A0yyA9xx20EB19", CREATE).
+    bool extendable = false;
 };
 
 std::uint8_t RowOf(std::string_view hex)
@@ -134,6 +138,7 @@ public:
     {
         for (std::uint8_t row = 0; row < PATTERNS.size(); ++row) {
             facts_.push_back(FactsOf(PatternOf(row).bytes));
+            facts_.back().extendable = IsExtendable(row);
             AddRow(row);
         }
         for (std::size_t i = 0; i < shapes_.size(); ++i)
@@ -169,6 +174,19 @@ public:
     const RowFacts& Facts(std::uint8_t row) const { return facts_[row]; }
 
 private:
+    static bool IsExtendable(std::uint8_t row)
+    {
+        const ByteTemplate& bytes = PatternOf(row).bytes;
+        return std::ranges::any_of(CompiledPatterns().patterns, [&bytes](const BytePattern& longer) {
+            if (longer.bytes.length <= bytes.length)
+                return false;
+            for (std::size_t k = 0; k < bytes.length; ++k)
+                if (!bytes.TakesAny(k) && !longer.bytes.Accepts(k, bytes.literal[k]))
+                    return false;
+            return true;
+        });
+    }
+
     // Up to the first blank or opening parenthesis, which the parenthesis ends.
     static std::string FirstWord(std::string_view text)
     {
@@ -348,12 +366,12 @@ void OrderChoices(std::vector<LineCode>& choices, bool eEdition, bool endsRoutin
     const Edition own = eEdition ? Edition::E : Edition::Plain;
     const auto rank = [&](const LineCode& code) {
         if (code.row == LineCode::FALLBACK)
-            return std::tuple(0, 0, std::size_t{1});
+            return std::tuple(0, 0, false, std::size_t{1});
         const RowFacts& facts = Shapes().Facts(code.row);
         const int edition = facts.edition == Edition::Both || facts.edition == own ? 0 : 1;
         const bool jumpFirst = endsRoutine || HasForm(code.row, PieceForm::Address);
         const int ending = facts.ending == Ending::Other || (facts.ending == Ending::Jump) == jumpFirst ? 0 : 1;
-        return std::tuple(edition, ending, CodeLength(code));
+        return std::tuple(edition, ending, facts.extendable, CodeLength(code));
     };
     std::ranges::stable_sort(choices, {}, rank);
 }

@@ -60,7 +60,8 @@ StatementReading ReadStatement(std::string_view text, TextForm form);
 // those both editions share, then the other edition's (a file of one edition
 // may call the other's, and its text reads the same). A statement that ends
 // in a call reaches the routine with a jump (4C) when it is the last of its
-// routine, with a subroutine call (20) otherwise; a GOTO jumps.
+// routine, with a subroutine call (20) otherwise; a GOTO jumps. Then rows
+// that no longer template begins with, then the shortest.
 void OrderChoices(std::vector<LineCode>& choices, bool eEdition, bool endsRoutine);
 
 std::size_t CodeLength(const LineCode& code);

@@ -445,17 +445,18 @@ public:
     // the layout puts a line start there (the code before it took fewer
     // bytes than it did in the file the text was decoded from, as it held
     // UNKNOWN COMMANDs that the text does not show), two bytes more go
-    // before the line that then covers that place, and the code is laid out
+    // before the line that then covers that place, or, before a block's
+    // first line, a byte that no block shows; and the code is laid out
     // again.
     PlacedScript Place()
     {
         if (errors_.Any())
             return {};
-        std::vector<std::vector<std::size_t>> padsBefore(blocks_.size());
+        Spacing spacing{std::vector<std::vector<std::size_t>>(blocks_.size()), std::vector<std::size_t>(blocks_.size())};
         for (int attempt = 0;; ++attempt) {
             CompileErrors errors;
-            PlacedScript placed = LayOut(padsBefore, errors);
-            if (errors.Any() || attempt == MOST_LAYOUTS || !AddPadsForTrailingLabels(placed, padsBefore)) {
+            PlacedScript placed = LayOut(spacing, errors);
+            if (errors.Any() || attempt == MOST_LAYOUTS || !SpaceForTrailingLabels(placed, spacing)) {
                 errors_ = errors;
                 return placed;
             }
@@ -463,6 +464,13 @@ public:
     }
 
 private:
+    // What the layout adds to make room: paddings before a block's items,
+    // and bytes before a block.
+    struct Spacing {
+        std::vector<std::vector<std::size_t>> padsBefore;
+        std::vector<std::size_t> gapBefore;
+    };
+
     struct GotoLine {
         std::size_t block = 0;
         std::size_t line = 0;
@@ -553,7 +561,7 @@ private:
         }
     }
 
-    PlacedScript LayOut(const std::vector<std::vector<std::size_t>>& padsBefore, CompileErrors& errors)
+    PlacedScript LayOut(const Spacing& spacing, CompileErrors& errors)
     {
         PlacedScript placed;
         lineItems_.clear();
@@ -575,13 +583,17 @@ private:
             }
             // A block whose labels stand further on than the code before them
             // reaches begins where the last ended, when the bytes it lacks
-            // can be hidden before its first label; otherwise that far on.
+            // can be hidden before its first label; otherwise that far on,
+            // where the header can cut the block before from the gap: a gap
+            // of one byte it cannot, as a hits address at the byte before a
+            // block ends it nowhere.
             const std::optional<std::size_t> anchored = AnchoredStart(i);
-            if (anchored && *anchored >= pos && (*anchored - pos) % PADDING_LENGTH != 0)
+            if (anchored && *anchored > pos + 1 && (*anchored - pos) % PADDING_LENGTH != 0)
                 pos = *anchored;
+            pos += spacing.gapBefore[i];
             const bool lastInText = i + 1 == blocks_.size() && blocks_[i].type == TYPE_COUNT - 1 &&
                                     script_.trailingLabels.empty();
-            const BlockLayout layout = LayOutBlock(i, pos, lastInText, padsBefore[i], errors);
+            const BlockLayout layout = LayOutBlock(i, pos, lastInText, spacing.padsBefore[i], errors);
             labels_.placed.insert(layout.PlacedLabels().begin(), layout.PlacedLabels().end());
             pos = layout.End();
             for (const auto& [line, name] : layout.Jumps())
@@ -606,27 +618,29 @@ private:
         return layout;
     }
 
-    // Whether any padding was added.
-    bool AddPadsForTrailingLabels(const PlacedScript& placed, std::vector<std::vector<std::size_t>>& padsBefore)
+    // Whether any room was added.
+    bool SpaceForTrailingLabels(const PlacedScript& placed, Spacing& spacing)
     {
         bool added = false;
         for (const auto& [name, offset] : labels_.trailing) {
+            if (!NamedOffset(name, true))
+                continue;
             for (std::size_t b = 0; b < placed.size(); ++b) {
                 const std::vector<PlacedLine>& lines = placed[b].lines;
-                const auto starts = [offset](const PlacedLine& line) { return line.offset == offset; };
-                const auto covers = [offset](const PlacedLine& line) {
-                    return line.offset <= offset - PADDING_LENGTH && offset - PADDING_LENGTH < line.End();
-                };
-                const auto hit = std::ranges::find_if(lines, starts);
-                const auto before = std::ranges::find_if(lines, covers);
-                if (hit == lines.end() || IsJoinedHitBy(lines, hit) || before == lines.end() ||
-                    offset < PADDING_LENGTH)
+                const auto hit = std::ranges::find(lines, std::size_t{offset}, &PlacedLine::offset);
+                if (hit == lines.end() || IsJoinedHitBy(lines, hit))
                     continue;
-                std::vector<std::size_t>& pads = padsBefore[b];
-                pads.resize(blocks_[b].items.size(), 0);
-                const std::size_t item = lineItems_[b][static_cast<std::size_t>(before - lines.begin())];
-                if (item < pads.size()) {
-                    ++pads[item];
+                const auto before = std::ranges::find_if(lines, [offset](const PlacedLine& line) {
+                    return line.offset + PADDING_LENGTH <= offset && offset < line.End() + PADDING_LENGTH;
+                });
+                if (hit == lines.begin()) {
+                    ++spacing.gapBefore[b];
+                    added = true;
+                } else if (before != lines.end() && lineItems_[b][static_cast<std::size_t>(before - lines.begin())] <
+                                                        blocks_[b].items.size()) {
+                    std::vector<std::size_t>& pads = spacing.padsBefore[b];
+                    pads.resize(blocks_[b].items.size(), 0);
+                    ++pads[lineItems_[b][static_cast<std::size_t>(before - lines.begin())]];
                     added = true;
                 }
             }
