@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decompiler/decompile.h"
+#include "decompiler/text_budget.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ std::vector<Statement> Statements(const LineList& lines, ScriptForm form)
 // Label names taken one for one: the text's name for each of the decoded.
 class LabelRenaming {
 public:
+    // Whether the lines are the same, but for label names taken one for one.
     bool Matches(std::string_view written, std::string_view decoded)
     {
         for (const std::string_view prefix : {LABEL_PREFIX, GOTO}) {
@@ -59,7 +61,7 @@ public:
             const auto [backward, newDecoded] = toWritten_.emplace(decodedName, name);
             return forward->second == decodedName && backward->second == name;
         }
-        return false;
+        return written == decoded;
     }
 
 private:
@@ -72,14 +74,20 @@ private:
 std::optional<CompileError> CheckRoundTrip(const LineList& text, const QZByteArray& file, bool eEdition,
                                            ScriptForm form)
 {
-    const LineList decodedLines = Decompile(file, eEdition, form == ScriptForm::Tidied);
+    LineList decodedLines;
+    try {
+        decodedLines = Decompile(file, eEdition, form == ScriptForm::Tidied);
+    } catch (const TextTooLarge& tooLarge) {
+        return CompileError{1, std::string("the compiled code's text is too large to compare: ") + tooLarge.what()};
+    }
     const std::vector<Statement> written = Statements(text, form), decoded = Statements(decodedLines, form);
     LabelRenaming renaming;
     for (std::size_t i = 0; i < written.size(); ++i) {
         if (i == decoded.size())
             return CompileError{written[i].line, "the compiled code decodes without this line"};
-        if (written[i].text != decoded[i].text && !(form == ScriptForm::Tidied &&
-                                                    renaming.Matches(written[i].text, decoded[i].text)))
+        const bool same = form == ScriptForm::Tidied ? renaming.Matches(written[i].text, decoded[i].text)
+                                                     : written[i].text == decoded[i].text;
+        if (!same)
             return CompileError{written[i].line, "the compiled code decodes differently here, as \"" +
                                                      std::string(decoded[i].text) + "\""};
     }
