@@ -32,11 +32,13 @@ run: release
 install: release
 	cmake --install $(BUILD)
 
-# The benchmark suite, then whole-process timing against a disassembler.
+# The benchmark suite, then whole-process timing against a disassembler and
+# of compiling a 64 KB file's text.
 bench: release
 	@tools/install-deps.sh --bench
 	$(BUILD)/bin/quorble-bench
 	tools/bench-peer.sh $(BUILD)
+	tools/bench-compile.sh $(BUILD)
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang, ASan, UBSan; with
 # FUZZ_SANITIZE=OFF and another FUZZ_BUILD, a faster campaign without them).

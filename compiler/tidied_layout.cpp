@@ -1,5 +1,7 @@
 #include "compiler/tidied_layout.h"
 
+#include "compiler/block_layout.h"
+
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -13,41 +15,7 @@ namespace {
 using namespace object_layout;
 
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
-constexpr std::string_view LABEL_NAME = "Label";
 constexpr int MOST_LAYOUTS = 8;
-
-// One line of a tidied block, read.
-struct Item {
-    enum class Kind { Code, If, Else, Endif, Label, Goto, InnerHits } kind = Kind::Code;
-    std::size_t line = 0;
-    StatementKind statement = StatementKind::Plain; // of Code and If
-    std::vector<LineCode> choices;                  // of Code and If
-    std::string_view name;                          // of Label and Goto
-};
-
-struct BlockItems {
-    int type = 0;
-    const BlockText* text = nullptr;
-    std::vector<Item> items;
-};
-
-// The offset a label's name gives, when it is "Label" and four upper-case
-// hexadecimal digits, or eight for a place below the load base.
-std::optional<std::uint32_t> NamedOffset(std::string_view name, bool eightDigits)
-{
-    if (!name.starts_with(LABEL_NAME))
-        return std::nullopt;
-    const std::string_view digits = name.substr(LABEL_NAME.size());
-    if (digits.size() != 4 && !(eightDigits && digits.size() == 8))
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : digits) {
-        if (UpperHexDigitValue(c) < 0)
-            return std::nullopt;
-        value = value << 4 | static_cast<std::uint32_t>(UpperHexDigitValue(c));
-    }
-    return value;
-}
 
 Item ReadItem(const TextLine& line, bool eEdition, CompileErrors& errors)
 {
@@ -100,336 +68,6 @@ void MarkRoutineEnds(std::vector<Item>& items, bool eEdition)
     }
 }
 
-// Where each label stands, and which labels a GOTO jumps down to.
-struct LabelPlaces {
-    std::map<std::string_view, std::size_t> textOrder; // of the LABEL lines in the blocks
-    std::map<std::string_view, std::uint32_t> trailing;
-    std::map<std::string_view, std::size_t> placed; // offsets, as the layout finds them
-};
-
-// A conditional branch or an ELSE's jump that can make an ENDIF line: a
-// branch at its target, within its reach; a jump, at a place after it.
-struct Producer {
-    std::size_t line = 0;   // the placed line of the branch or jump
-    bool jump = false;
-    std::size_t origin = 0; // a branch's distances count from here; a jump's end
-    std::size_t reach = 0;  // the furthest target
-    bool used = false;
-
-    bool Reaches(std::size_t target) const { return !used && (jump ? target > origin : target >= origin && target <= reach); }
-};
-
-// An IF still open in the text, and the branch it brought, if any.
-struct OpenIf {
-    std::size_t producer = NONE;
-    std::size_t line = 0;
-};
-
-// Lays out one block from a start offset, IFs and ELSEs made into branches
-// and jumps whose ENDIFs fall where the text has them.
-class BlockLayout {
-public:
-    // `padsBefore`, when not empty, holds for each item the paddings that go
-    // before it.
-    // Each ENDIF is made by its own IF's branch where that reaches, unless
-    // `earliestReach`: then always by the branch whose reach ends first,
-    // which finds branches for every ENDIF whenever there are.
-    BlockLayout(const BlockItems& block, std::size_t start, const LabelPlaces& labels, bool useAnchors, bool lastInText,
-                const std::vector<std::size_t>& padsBefore, bool earliestReach, CompileErrors& errors)
-        : block_(block), labels_(labels), useAnchors_(useAnchors), lastInText_(lastInText),
-          earliestReach_(earliestReach), errors_(errors), pos_(start)
-    {
-        placed_.type = block.type;
-        placed_.kind = block.text->kind;
-        placed_.headingLine = block.text->headingLine;
-        for (item_ = 0; item_ < block.items.size(); ++item_) {
-            for (std::size_t pad = 0; pad < (padsBefore.empty() ? 0 : padsBefore[item_]); ++pad)
-                Pad();
-            Place(item_);
-        }
-        CloseAtBlockEnd();
-        AimLeftovers();
-    }
-
-    const PlacedBlock& Block() const { return placed_; }
-    std::size_t End() const { return pos_; }
-    // Where the block's labels stand.
-    const std::map<std::string_view, std::size_t>& PlacedLabels() const { return placedLabels_; }
-    // The item that each placed line belongs to, or stands before.
-    const std::vector<std::size_t>& LineItems() const { return lineItems_; }
-    // Each GOTO's placed line and the label it names.
-    const std::vector<std::pair<std::size_t, std::string_view>>& Jumps() const { return jumps_; }
-
-private:
-    using Kind = Item::Kind;
-
-    void Place(std::size_t i)
-    {
-        const Item& item = block_.items[i];
-        switch (item.kind) {
-        case Kind::Endif:
-            if (open_.empty()) {
-                errors_.Add(item.line, "ENDIF without IF");
-                return;
-            }
-            run_.push_back({open_.back(), item.line});
-            open_.pop_back();
-            return;
-        case Kind::Else:
-            PlaceElse(item);
-            return;
-        case Kind::Label:
-            // A label can stand at the line where the hits routine begins.
-            if (lineFor_ == LineFor::Hits)
-                lineFor_ = LineFor::Nothing;
-            Close(item.line, "a LABEL");
-            PlaceLabel(item);
-            lineFor_ = LineFor::Label;
-            closures_.push_back(pos_);
-            return;
-        case Kind::InnerHits:
-            Close(item.line, "DEFINE HITS");
-            placed_.innerHits = pos_;
-            lineFor_ = LineFor::Hits;
-            closures_.push_back(pos_);
-            return;
-        default:
-            PlaceCode(item);
-            return;
-        }
-    }
-
-    // The ENDIFs right before a label, a heading or a separator line close
-    // every IF open there, whatever the branches aim at; an IF left open is
-    // a fault. A place that an ELSE, a label or DEFINE HITS stands before
-    // must still begin a line when no code follows: two bytes that show as
-    // nothing.
-    void Close(std::size_t line, const std::string& what)
-    {
-        if (!open_.empty())
-            errors_.Add(open_.back().line, "this IF is still open at " + what +
-                                               " (line " + std::to_string(line) +
-                                               "), where the decompiler closes every IF");
-        open_.clear();
-        run_.clear();
-        if (lineFor_ != LineFor::Nothing)
-            Pad();
-        lineFor_ = LineFor::Nothing;
-    }
-
-    void PlaceLabel(const Item& item)
-    {
-        const std::optional<std::uint32_t> anchor = NamedOffset(item.name, false);
-        if (useAnchors_ && anchor) {
-            if (*anchor >= pos_ && (*anchor - pos_) % PADDING_LENGTH == 0)
-                while (pos_ < *anchor)
-                    Pad();
-        }
-        placedLabels_[item.name] = pos_;
-    }
-
-    // An ELSE is the jump that ends the first part and a branch's ENDIF right
-    // after it: the branch of its IF, or of any IF above that reaches (the
-    // tidy pass makes an ELSE even of a branch whose IF a label has closed).
-    void PlaceElse(const Item& item)
-    {
-        Resolve();
-        const std::size_t jump = AddLine(JumpChoices(0), item.line);
-        const std::size_t elsePart = pos_;
-        elsePart_ = elsePart;
-        const std::size_t own = open_.empty() ? NONE : open_.back().producer;
-        const std::size_t branch = Choose(own, elsePart, Takes::Branches);
-        if (branch == NONE)
-            errors_.Add(item.line, open_.empty() ? "ELSE without IF"
-                                                 : "no IF above this ELSE branches to it: the IF's first part runs"
-                                                   " past the 127 bytes a branch reaches");
-        else
-            Aim(branch, elsePart);
-        producers_.push_back({jump, true, elsePart, NONE, false});
-        if (!open_.empty())
-            open_.back().producer = producers_.size() - 1;
-        afterGoto_ = false;
-        lineFor_ = LineFor::Else; // the ENDIF before the else part's first line becomes the ELSE
-    }
-
-    void PlaceCode(const Item& item)
-    {
-        Resolve();
-        lineFor_ = LineFor::Nothing;
-        afterGoto_ = false;
-        switch (item.kind == Kind::Goto ? StatementKind::Jump : item.statement) {
-        case StatementKind::Jump:
-            jumps_.emplace_back(AddLine(JumpChoices(0), item.line), item.name);
-            afterGoto_ = GoesDown(item);
-            return;
-        case StatementKind::HitByBranch:
-            AddLine({HitByCode()}, item.line);
-            [[fallthrough]];
-        case StatementKind::Branch: {
-            const std::size_t at = pos_;
-            const std::size_t line = AddLine(item.choices, item.line);
-            if (line == NONE)
-                return;
-            const std::size_t origin = BranchOrigin(placed_.lines[line].Code(), at);
-            producers_.push_back({line, false, origin, origin + BRANCH_REACH_FORWARD, false});
-            open_.push_back({producers_.size() - 1, item.line});
-            return;
-        }
-        case StatementKind::BareIf:
-            AddLine({HitByCode()}, item.line);
-            open_.push_back({NONE, item.line});
-            return;
-        case StatementKind::Plain:
-            AddLine(item.choices, item.line);
-            return;
-        }
-    }
-
-    // Whether the GOTO's label stands below it in the text, where the tidy
-    // pass would turn it into an ELSE if a branch's ENDIF followed it.
-    bool GoesDown(const Item& item) const
-    {
-        if (labels_.trailing.contains(item.name))
-            return true;
-        const auto label = labels_.textOrder.find(item.name);
-        return label != labels_.textOrder.end() && label->second > item.line;
-    }
-
-    std::size_t AddLine(std::vector<LineCode> choices, std::size_t sourceLine)
-    {
-        if (choices.empty())
-            return NONE; // a line whose statement was refused
-        placed_.lines.push_back({pos_, std::move(choices), 0, sourceLine});
-        lineItems_.push_back(item_);
-        pos_ += CodeLength(placed_.lines.back().Code());
-        return placed_.lines.size() - 1;
-    }
-
-    // Two bytes that show as nothing in tidied text; after a GOTO they also
-    // keep a branch's ENDIF from following it.
-    void Pad()
-    {
-        AddLine({PaddingCode()}, placed_.lines.empty() ? placed_.headingLine : placed_.lines.back().sourceLine);
-        afterGoto_ = false;
-    }
-
-    // The ENDIFs before the code at pos_, each made by a branch (or an ELSE's
-    // jump) aimed here. Right after a GOTO down, the first line here must
-    // not be a branch's ENDIF, which would make the GOTO an ELSE: a jump's
-    // ENDIF goes first, or two bytes that show as nothing stand between.
-    // Right after an ELSE's own jump, no jump may aim here: its label would
-    // come between the jump and the ENDIF that becomes the ELSE.
-    void Resolve()
-    {
-        if (run_.empty())
-            return;
-        bool jumpFirst = afterGoto_;
-        if (jumpFirst && Choose(NONE, pos_, Takes::Jumps) == NONE) {
-            Pad();
-            jumpFirst = false;
-        }
-        // An else part that shows nothing, whose ENDIFs no other branch
-        // reaches: it holds two bytes that show as nothing, and the ELSE's
-        // jump goes past them.
-        const auto branches = std::ranges::count_if(producers_, [&](const Producer& producer) {
-            return !producer.jump && producer.Reaches(pos_);
-        });
-        if (pos_ == elsePart_ && static_cast<std::size_t>(branches) < run_.size())
-            Pad();
-        for (const auto& [endif, line] : run_) {
-            const Takes takes = jumpFirst ? Takes::Jumps : pos_ == elsePart_ ? Takes::Branches : Takes::Any;
-            const std::size_t producer = Choose(endif.producer, pos_, takes);
-            jumpFirst = false;
-            if (producer == NONE) {
-                errors_.Add(line, "no IF above this ENDIF branches to it: its block runs past the 127 bytes a"
-                                  " branch reaches");
-                continue;
-            }
-            Aim(producer, pos_);
-        }
-        run_.clear();
-    }
-
-    enum class Takes { Any, Branches, Jumps };
-
-    // The IF's own branch or jump when it reaches; otherwise, of all that
-    // do, the one whose reach ends first, which leaves the others for later
-    // places.
-    std::size_t Choose(std::size_t own, std::size_t target, Takes takes) const
-    {
-        const auto fits = [&](const Producer& producer) {
-            return producer.Reaches(target) && (takes == Takes::Any || producer.jump == (takes == Takes::Jumps));
-        };
-        if (own != NONE && !earliestReach_ && fits(producers_[own]))
-            return own;
-        std::size_t best = NONE;
-        for (std::size_t i = 0; i < producers_.size(); ++i)
-            if (fits(producers_[i]) && (best == NONE || producers_[i].reach < producers_[best].reach))
-                best = i;
-        return best;
-    }
-
-    void Aim(std::size_t producer, std::size_t target)
-    {
-        producers_[producer].used = true;
-        if (producers_[producer].line == NONE)
-            return;
-        for (LineCode& code : placed_.lines[producers_[producer].line].choices)
-            SetTarget(code, static_cast<std::uint32_t>(target));
-    }
-
-    void CloseAtBlockEnd()
-    {
-        // An "IF HITBY" that is the text's very last line is left open: the
-        // tidy pass closes the IFs at the end before the last line.
-        const bool openHitByLast = lastInText_ && open_.size() == 1 && open_.back().producer == NONE &&
-                                   !block_.items.empty() && block_.items.back().line == open_.back().line;
-        if (openHitByLast)
-            open_.clear();
-        Close(block_.text->headingLine, "the end of the block");
-        closures_.push_back(pos_);
-    }
-
-    // A branch or jump that makes no ENDIF of the text goes where its ENDIF
-    // is dropped: to a closing place (a label, the hits routine, the block's
-    // end), where every IF is closed already; a branch that reaches none goes
-    // into its own operand, where no line starts, and its ENDIF goes to the
-    // end of the list, after every IF is closed.
-    void AimLeftovers()
-    {
-        for (std::size_t i = 0; i < producers_.size(); ++i) {
-            const Producer& producer = producers_[i];
-            if (producer.used)
-                continue;
-            const auto closure = std::ranges::find_if(closures_, [&](std::size_t at) {
-                return producer.jump ? at > producer.origin : at >= producer.origin && at <= producer.reach;
-            });
-            Aim(i, closure != closures_.end() ? *closure : producer.origin - 1);
-        }
-    }
-
-    const BlockItems& block_;
-    const LabelPlaces& labels_;
-    const bool useAnchors_;
-    const bool lastInText_;
-    const bool earliestReach_;
-    CompileErrors& errors_;
-    PlacedBlock placed_;
-    std::size_t pos_;
-    std::vector<Producer> producers_;
-    std::vector<OpenIf> open_;
-    std::vector<std::pair<OpenIf, std::size_t>> run_; // the ENDIFs since the last code, with their lines
-    std::vector<std::size_t> closures_;
-    std::vector<std::pair<std::size_t, std::string_view>> jumps_;
-    std::size_t elsePart_ = NONE; // where the last ELSE's else part begins
-    std::size_t item_ = 0;
-    std::vector<std::size_t> lineItems_;
-    std::map<std::string_view, std::size_t> placedLabels_;
-    bool afterGoto_ = false;
-    // What the place stands before, when it must begin a line.
-    enum class LineFor { Nothing, Else, Label, Hits } lineFor_ = LineFor::Nothing;
-};
-
 class TidiedLayout {
 public:
     TidiedLayout(const ScriptText& script, bool eEdition, CompileErrors& errors)
@@ -479,9 +117,12 @@ private:
 
     BlockItems ReadBlock(int type, const BlockText& text, bool eEdition)
     {
-        BlockItems block{type, &text, {}};
-        for (const TextLine& line : text.lines)
+        BlockItems block{type, &text, {}, 0};
+        for (const TextLine& line : text.lines) {
             block.items.push_back(ReadItem(line, eEdition, errors_));
+            if (block.items.back().kind == Item::Kind::Label && NamedOffset(block.items.back().name, false))
+                ++block.anchors;
+        }
         MarkRoutineEnds(block.items, eEdition);
         return block;
     }
@@ -534,8 +175,9 @@ private:
         if (first == blocks_[i].items.end())
             return std::nullopt;
         CompileErrors scratch;
-        const std::size_t relative =
-            BlockLayout(blocks_[i], 0, labels_, false, false, {}, false, scratch).PlacedLabels().at(first->name);
+        BlockOptions options;
+        options.useAnchors = false;
+        const std::size_t relative = LayOutBlock(blocks_[i], 0, labels_, options, scratch).labels.at(first->name);
         const std::uint32_t anchor = *NamedOffset(first->name, false);
         if (anchor < relative + CODE_AREA)
             return std::nullopt;
@@ -566,6 +208,7 @@ private:
         PlacedScript placed;
         lineItems_.clear();
         gotos_.clear();
+        spare_.clear();
         labels_.placed.clear();
         std::size_t pos = CODE_AREA;
         for (std::size_t i = 0; i < blocks_.size(); ++i) {
@@ -593,29 +236,73 @@ private:
             pos += spacing.gapBefore[i];
             const bool lastInText = i + 1 == blocks_.size() && blocks_[i].type == TYPE_COUNT - 1 &&
                                     script_.trailingLabels.empty();
-            const BlockLayout layout = LayOutBlock(i, pos, lastInText, spacing.padsBefore[i], errors);
-            labels_.placed.insert(layout.PlacedLabels().begin(), layout.PlacedLabels().end());
-            pos = layout.End();
-            for (const auto& [line, name] : layout.Jumps())
+            BlockPlacement placement = Placement(i, pos, lastInText, spacing.padsBefore[i], errors);
+            TakeSpares(placement, placed, placement.end);
+            labels_.placed.insert(placement.labels.begin(), placement.labels.end());
+            pos = placement.end;
+            for (const auto& [line, name] : placement.jumps)
                 gotos_.push_back({placed.size(), line, name});
-            lineItems_.push_back(layout.LineItems());
-            placed.push_back(layout.Block());
+            lineItems_.push_back(std::move(placement.lineItems));
+            placed.push_back(std::move(placement.block));
         }
         AimGotos(placed, pos);
         return placed;
     }
 
-    // The block laid out with each IF's own branch where it reaches, or,
-    // where that leaves an ENDIF without a branch, with the branches whose
-    // reach ends first.
-    BlockLayout LayOutBlock(std::size_t i, std::size_t pos, bool lastInText, const std::vector<std::size_t>& pads,
-                            CompileErrors& errors) const
+    // The block laid out in the ways it can be, where the text leaves the
+    // choice of bytes or branches open: the first way that makes every ENDIF
+    // of the text and keeps every label named by an offset there, or else
+    // the one that keeps the most.
+    BlockPlacement Placement(std::size_t i, std::size_t pos, bool lastInText, const std::vector<std::size_t>& pads,
+                             CompileErrors& errors) const
     {
-        CompileErrors natural;
-        BlockLayout layout(blocks_[i], pos, labels_, true, lastInText, pads, false, natural);
-        if (natural.Any())
-            return BlockLayout(blocks_[i], pos, labels_, true, lastInText, pads, true, errors);
-        return layout;
+        constexpr int WAYS = 8;
+        std::optional<BlockPlacement> best;
+        for (int way = 0; way < WAYS; ++way) {
+            const BlockOptions options{true, lastInText, (way & 4) != 0, (way & 1) != 0, (way & 2) != 0, pads,
+                                       SpareIsJump()};
+            CompileErrors faults;
+            BlockPlacement placement = LayOutBlock(blocks_[i], pos, labels_, options, faults);
+            if (faults.Any() || (best && placement.anchorsKept <= best->anchorsKept))
+                continue;
+            best = std::move(placement);
+            if (best->anchorsKept == blocks_[i].anchors)
+                return std::move(*best);
+        }
+        return best ? std::move(*best)
+                    : LayOutBlock(blocks_[i], pos, labels_, {true, lastInText, false, false, false, pads, SpareIsJump()},
+                                  errors);
+    }
+
+    std::vector<bool> SpareIsJump() const
+    {
+        std::vector<bool> jumps;
+        for (const Spare& spare : spare_)
+            jumps.push_back(spare.jump);
+        return jumps;
+    }
+
+    // The spares of the blocks before that the block aimed are aimed there
+    // (a branch aimed past the end of the code into its own operand), and
+    // its own spares are on offer to the blocks after.
+    void TakeSpares(const BlockPlacement& placement, PlacedScript& placed, std::size_t end)
+    {
+        std::vector<bool> taken(spare_.size(), false);
+        for (const auto& [number, target] : placement.sparesAimed) {
+            const Spare& spare = spare_[number];
+            PlacedLine& line = placed[spare.block].lines[spare.line];
+            const std::size_t aim = spare.jump ? end + PADDING_LENGTH : BranchOrigin(line.Code(), line.offset) - 1;
+            for (LineCode& code : line.choices)
+                SetTarget(code, static_cast<std::uint32_t>(target == NOWHERE ? aim : target));
+            taken[number] = true;
+        }
+        std::vector<Spare> left;
+        for (std::size_t k = 0; k < spare_.size(); ++k)
+            if (!taken[k])
+                left.push_back(spare_[k]);
+        spare_ = std::move(left);
+        for (const auto& [line, jump] : placement.spares)
+            spare_.push_back({placed.size(), line, jump});
     }
 
     // Whether any room was added.
@@ -661,6 +348,12 @@ private:
     LabelPlaces labels_;
     std::vector<GotoLine> gotos_;
     std::vector<std::vector<std::size_t>> lineItems_;
+    struct Spare {
+        std::size_t block = 0;
+        std::size_t line = 0; // placed
+        bool jump = false;
+    };
+    std::vector<Spare> spare_;
 };
 
 } // namespace
