@@ -8,6 +8,10 @@
 
 namespace {
 
+// Where a jump that must go where no line starts goes: the file's first
+// byte, which every jump reaches.
+constexpr std::size_t NOWHERE_JUMP = 0;
+
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
 constexpr std::string_view LABEL_NAME = "Label";
 
@@ -23,7 +27,7 @@ struct Producer {
 
     bool Reaches(std::size_t target) const
     {
-        return !used && (target == NOWHERE || (jump ? target > origin : target >= origin && target <= reach));
+        return !used && (target == NOWHERE || (target >= origin && target <= reach && (!jump || target > origin)));
     }
 };
 
@@ -45,7 +49,8 @@ public:
         result_.block.kind = block.text->kind;
         result_.block.headingLine = block.text->headingLine;
         for (std::size_t i = 0; i < options.spareIsJump.size(); ++i)
-            producers_.push_back({NONE, options.spareIsJump[i], 0, 0, false, i});
+            producers_.push_back(options.spareIsJump[i] ? Producer{NONE, true, 0, options.lastAddressable, false, i}
+                                                        : Producer{NONE, false, NONE, 0, false, i});
         for (item_ = 0; item_ < block.items.size(); ++item_) {
             for (std::size_t pad = 0; pad < (options.padsBefore.empty() ? 0 : options.padsBefore[item_]); ++pad)
                 Pad();
@@ -143,7 +148,7 @@ private:
                                                    " past the 127 bytes a branch reaches");
         else
             Aim(branch, elsePart);
-        producers_.push_back({jump, true, elsePart, NONE, false});
+        producers_.push_back({jump, true, elsePart, options_.lastAddressable, false});
         if (!open_.empty())
             open_.back().producer = producers_.size() - 1;
         afterGoto_ = false;
@@ -281,9 +286,11 @@ private:
         };
         if (own != NONE && !options_.earliestReach && fits(producers_[own]))
             return own;
+        // A jump reaches every place after it: it comes last.
+        const auto deadline = [](const Producer& producer) { return producer.jump ? NONE : producer.reach; };
         std::size_t best = NONE;
         for (std::size_t i = 0; i < producers_.size(); ++i)
-            if (fits(producers_[i]) && (best == NONE || producers_[i].reach < producers_[best].reach))
+            if (fits(producers_[i]) && (best == NONE || deadline(producers_[i]) < deadline(producers_[best])))
                 best = i;
         return best;
     }
@@ -315,7 +322,7 @@ private:
             for (const auto& [endif, line] : run_)
                 if (const std::size_t producer = Choose(endif.producer, NOWHERE, Takes::Any); producer != NONE)
                     Aim(producer, producers_[producer].spare != NONE ? NOWHERE
-                                  : producers_[producer].jump        ? pos_ + PADDING_LENGTH
+                                  : producers_[producer].jump        ? NOWHERE_JUMP
                                                                      : producers_[producer].origin - 1);
             run_.clear();
         }
@@ -326,8 +333,9 @@ private:
     // A branch or jump that makes no ENDIF of the text goes where its ENDIF
     // is dropped: to a closing place (a label, the hits routine, the block's
     // end), where every IF is closed already; a branch that reaches none goes
-    // into its own operand, where no line starts, and its ENDIF goes to the
-    // end of the list, after every IF is closed. Such a branch or jump is
+    // into its own operand, and a jump to the file's first byte, where no
+    // line starts: its ENDIF goes to the end of the list, after every IF is
+    // closed. Such a branch or jump is
     // spare: a later block may aim it where it needs a jump's ENDIF, or at
     // the end of the text.
     void AimLeftovers()
@@ -343,10 +351,8 @@ private:
             const Producer& producer = producers_[i];
             if (producer.used || producer.spare != NONE)
                 continue;
-            const auto closure = std::ranges::find_if(closures_, [&](std::size_t at) {
-                return producer.jump ? at > producer.origin : at >= producer.origin && at <= producer.reach;
-            });
-            Aim(i, closure != closures_.end() ? *closure : producer.origin - 1);
+            const auto closure = std::ranges::find_if(closures_, [&](std::size_t at) { return producer.Reaches(at); });
+            Aim(i, closure != closures_.end() ? *closure : producer.jump ? NOWHERE_JUMP : producer.origin - 1);
             result_.spares.emplace_back(producer.line, producer.jump);
         }
     }

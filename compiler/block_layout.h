@@ -79,6 +79,8 @@ struct BlockOptions {
     // jump the block may aim where a GOTO down is followed by ENDIFs, and
     // either past the end of the code, for the text's last ENDIFs.
     std::vector<bool> spareIsJump;
+    // The last offset a jump reaches, at the edition's highest address.
+    std::size_t lastAddressable = 0;
 };
 
 struct BlockPlacement {

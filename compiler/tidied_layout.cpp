@@ -15,6 +15,7 @@ namespace {
 using namespace object_layout;
 
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
+constexpr std::uint32_t HIGHEST_ADDRESS = 0xFFFF;
 constexpr int MOST_LAYOUTS = 8;
 
 Item ReadItem(const TextLine& line, bool eEdition, CompileErrors& errors)
@@ -71,7 +72,7 @@ void MarkRoutineEnds(std::vector<Item>& items, bool eEdition)
 class TidiedLayout {
 public:
     TidiedLayout(const ScriptText& script, bool eEdition, CompileErrors& errors)
-        : script_(script), errors_(errors)
+        : script_(script), errors_(errors), lastAddressable_(HIGHEST_ADDRESS - LoadBase(eEdition))
     {
         for (int t = 0; t < TYPE_COUNT; ++t)
             if (const std::optional<BlockText>& text = script.types[static_cast<std::size_t>(t)].block)
@@ -177,6 +178,7 @@ private:
         CompileErrors scratch;
         BlockOptions options;
         options.useAnchors = false;
+        options.lastAddressable = lastAddressable_;
         const std::size_t relative = LayOutBlock(blocks_[i], 0, labels_, options, scratch).labels.at(first->name);
         const std::uint32_t anchor = *NamedOffset(first->name, false);
         if (anchor < relative + CODE_AREA)
@@ -246,7 +248,68 @@ private:
             placed.push_back(std::move(placement.block));
         }
         AimGotos(placed, pos);
+        AlignTrailingLabels(placed);
         return placed;
+    }
+
+    // The labels after the last code stand in the order of the jumps to
+    // them, the ELSE jumps among them (which the tidy pass labels before it
+    // empties their lines), each label after the last unless it is the same.
+    // Where the text has a label there that no GOTO gives, a spare ELSE jump
+    // between the GOTOs around it is aimed at its place.
+    void AlignTrailingLabels(PlacedScript& placed) const
+    {
+        std::vector<std::uint32_t> wanted;
+        for (const TextLine& line : script_.trailingLabels) {
+            const std::optional<std::uint32_t> offset = NamedOffset(line.text.substr(LABEL_PREFIX.size()), true);
+            if (!offset)
+                return;
+            wanted.push_back(*offset);
+        }
+        struct Jump {
+            std::size_t block = 0;
+            std::size_t line = 0;
+            bool spare = false;
+            auto operator<=>(const Jump&) const = default;
+        };
+        std::vector<Jump> jumps;
+        for (const GotoLine& jump : gotos_)
+            if (jump.line != NONE)
+                jumps.push_back({jump.block, jump.line, false});
+        for (const Spare& spare : spare_)
+            if (spare.jump)
+                jumps.push_back({spare.block, spare.line, true});
+        std::ranges::sort(jumps);
+        const auto aim = [&placed](const Jump& jump, std::uint32_t target) {
+            for (LineCode& code : placed[jump.block].lines[jump.line].choices)
+                SetTarget(code, target);
+        };
+        std::size_t next = 0;
+        std::optional<std::uint32_t> last;
+        std::vector<Jump> spares;
+        const auto addBefore = [&](std::optional<std::uint32_t> target) {
+            for (const Jump& spare : spares) {
+                if (next == wanted.size() || wanted[next] == target)
+                    break;
+                aim(spare, wanted[next]);
+                last = wanted[next++];
+            }
+            spares.clear();
+        };
+        for (const Jump& jump : jumps) {
+            if (jump.spare) {
+                spares.push_back(jump);
+                continue;
+            }
+            const std::uint32_t target = *TargetOf(placed[jump.block].lines[jump.line].Code());
+            if (std::ranges::find(wanted, target) == wanted.end())
+                continue;
+            addBefore(target);
+            if (last != target && next < wanted.size() && wanted[next] == target)
+                ++next;
+            last = target;
+        }
+        addBefore(std::nullopt);
     }
 
     // The block laid out in the ways it can be, where the text leaves the
@@ -259,8 +322,8 @@ private:
         constexpr int WAYS = 8;
         std::optional<BlockPlacement> best;
         for (int way = 0; way < WAYS; ++way) {
-            const BlockOptions options{true, lastInText, (way & 4) != 0, (way & 1) != 0, (way & 2) != 0, pads,
-                                       SpareIsJump()};
+            const BlockOptions options{true,  lastInText,    (way & 4) != 0,  (way & 1) != 0,
+                                       (way & 2) != 0, pads, SpareIsJump(), lastAddressable_};
             CompileErrors faults;
             BlockPlacement placement = LayOutBlock(blocks_[i], pos, labels_, options, faults);
             if (faults.Any() || (best && placement.anchorsKept <= best->anchorsKept))
@@ -270,8 +333,8 @@ private:
                 return std::move(*best);
         }
         return best ? std::move(*best)
-                    : LayOutBlock(blocks_[i], pos, labels_, {true, lastInText, false, false, false, pads, SpareIsJump()},
-                                  errors);
+                    : LayOutBlock(blocks_[i], pos, labels_,
+                                  {true, lastInText, false, false, false, pads, SpareIsJump(), lastAddressable_}, errors);
     }
 
     std::vector<bool> SpareIsJump() const
@@ -344,6 +407,7 @@ private:
 
     const ScriptText& script_;
     CompileErrors& errors_;
+    const std::size_t lastAddressable_;
     std::vector<BlockItems> blocks_;
     LabelPlaces labels_;
     std::vector<GotoLine> gotos_;
