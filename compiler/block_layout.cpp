@@ -48,13 +48,17 @@ public:
         result_.block.type = block.type;
         result_.block.kind = block.text->kind;
         result_.block.headingLine = block.text->headingLine;
+        result_.block.lines.reserve(block.items.size());
+        result_.lineItems.reserve(block.items.size());
         for (std::size_t i = 0; i < options.spareIsJump.size(); ++i)
-            producers_.push_back(options.spareIsJump[i] ? Producer{NONE, true, 0, options.lastAddressable, false, i}
-                                                        : Producer{NONE, false, NONE, 0, false, i});
+            AddProducer(options.spareIsJump[i] ? Producer{NONE, true, 0, options.lastAddressable, false, i}
+                                               : Producer{NONE, false, NONE, 0, false, i});
         for (item_ = 0; item_ < block.items.size(); ++item_) {
             for (std::size_t pad = 0; pad < (options.padsBefore.empty() ? 0 : options.padsBefore[item_]); ++pad)
                 Pad();
             Place(item_);
+            if (options.untilAnchor && block.items[item_].kind == Kind::Label && NamedOffset(block.items[item_].name, false))
+                return;
         }
         CloseAtBlockEnd();
         AimLeftovers();
@@ -137,7 +141,7 @@ private:
     void PlaceElse(const Item& item)
     {
         Resolve(false);
-        const std::size_t jump = AddLine(JumpChoices(0), item.line);
+        const std::size_t jump = AddLine(JumpChoices(), item.line);
         const std::size_t elsePart = pos_;
         elsePart_ = elsePart;
         const std::size_t own = open_.empty() ? NONE : open_.back().producer;
@@ -148,7 +152,7 @@ private:
                                                    " past the 127 bytes a branch reaches");
         else
             Aim(branch, elsePart);
-        producers_.push_back({jump, true, elsePart, options_.lastAddressable, false});
+        AddProducer({jump, true, elsePart, options_.lastAddressable, false});
         if (!open_.empty())
             open_.back().producer = producers_.size() - 1;
         afterGoto_ = false;
@@ -172,11 +176,11 @@ private:
         afterGoto_ = false;
         switch (item.kind == Kind::Goto ? StatementKind::Jump : item.statement) {
         case StatementKind::Jump:
-            result_.jumps.emplace_back(AddLine(JumpChoices(0), item.line), item.name);
+            result_.jumps.emplace_back(AddLine(JumpChoices(), item.line), item.name);
             afterGoto_ = GoesDown(item);
             return;
         case StatementKind::HitByBranch:
-            AddLine({HitByCode()}, item.line);
+            AddLine(HitByChoices(), item.line);
             [[fallthrough]];
         case StatementKind::Branch: {
             const std::size_t at = pos_;
@@ -184,12 +188,12 @@ private:
             if (line == NONE)
                 return;
             const std::size_t origin = BranchOrigin(result_.block.lines[line].Code(), at);
-            producers_.push_back({line, false, origin, origin + BRANCH_REACH_FORWARD, false});
+            AddProducer({line, false, origin, origin + BRANCH_REACH_FORWARD, false});
             open_.push_back({producers_.size() - 1, item.line});
             return;
         }
         case StatementKind::BareIf:
-            AddLine({HitByCode()}, item.line);
+            AddLine(HitByChoices(), item.line);
             open_.push_back({NONE, item.line});
             return;
         case StatementKind::Plain:
@@ -208,11 +212,11 @@ private:
         return label != labels_.textOrder.end() && label->second > item.line;
     }
 
-    std::size_t AddLine(std::vector<LineCode> choices, std::size_t sourceLine)
+    std::size_t AddLine(std::span<const LineCode> choices, std::size_t sourceLine)
     {
         if (choices.empty())
             return NONE; // a line whose statement was refused
-        result_.block.lines.push_back({pos_, std::move(choices), 0, sourceLine});
+        result_.block.lines.push_back({pos_, choices, std::nullopt, 0, sourceLine});
         result_.lineItems.push_back(item_);
         pos_ += CodeLength(result_.block.lines.back().Code());
         return result_.block.lines.size() - 1;
@@ -222,7 +226,8 @@ private:
     // keep a branch's ENDIF from following it.
     void Pad()
     {
-        AddLine({PaddingCode()}, result_.block.lines.empty() ? result_.block.headingLine : result_.block.lines.back().sourceLine);
+        AddLine(PaddingChoices(),
+                result_.block.lines.empty() ? result_.block.headingLine : result_.block.lines.back().sourceLine);
         afterGoto_ = false;
     }
 
@@ -247,8 +252,10 @@ private:
             Pad();
             jumpFirst = false;
         }
-        const auto branches = static_cast<std::size_t>(std::ranges::count_if(
-            producers_, [&](const Producer& producer) { return !producer.jump && producer.Reaches(pos_); }));
+        DropSpent();
+        const auto branches = static_cast<std::size_t>(std::ranges::count_if(live_, [&](std::size_t i) {
+            return !producers_[i].jump && producers_[i].spare == NONE && producers_[i].Reaches(pos_);
+        }));
         bool branchesOnly = pos_ == elsePart_;
         if (branchesOnly && (options_.hideElsePart || branches < run_.size())) {
             Pad();
@@ -289,10 +296,33 @@ private:
         // A jump reaches every place after it: it comes last.
         const auto deadline = [](const Producer& producer) { return producer.jump ? NONE : producer.reach; };
         std::size_t best = NONE;
-        for (std::size_t i = 0; i < producers_.size(); ++i)
+        const auto consider = [&](std::size_t i) {
             if (fits(producers_[i]) && (best == NONE || deadline(producers_[i]) < deadline(producers_[best])))
                 best = i;
+        };
+        if (target == NOWHERE || target < pos_)
+            for (std::size_t i = 0; i < producers_.size(); ++i)
+                consider(i);
+        else
+            std::ranges::for_each(live_, consider);
         return best;
+    }
+
+    void AddProducer(const Producer& producer)
+    {
+        producers_.push_back(producer);
+        live_.push_back(producers_.size() - 1);
+    }
+
+    // The branches and jumps that can still make an ENDIF here or further
+    // on: not used, and for a branch, not yet past its reach. The rest stay
+    // for the end of the text, and as spares.
+    void DropSpent()
+    {
+        std::erase_if(live_, [this](std::size_t i) {
+            const Producer& producer = producers_[i];
+            return producer.used || (!producer.jump && producer.spare == NONE && producer.reach < pos_);
+        });
     }
 
     void Aim(std::size_t producer, std::size_t target)
@@ -302,8 +332,7 @@ private:
             result_.sparesAimed.emplace_back(producers_[producer].spare, target);
         if (producers_[producer].line == NONE)
             return;
-        for (LineCode& code : result_.block.lines[producers_[producer].line].choices)
-            SetTarget(code, static_cast<std::uint32_t>(target));
+        result_.block.lines[producers_[producer].line].target = static_cast<std::uint32_t>(target);
     }
 
     // At the end of the text the tidy pass closes the IFs still open before
@@ -351,8 +380,10 @@ private:
             const Producer& producer = producers_[i];
             if (producer.used || producer.spare != NONE)
                 continue;
-            const auto closure = std::ranges::find_if(closures_, [&](std::size_t at) { return producer.Reaches(at); });
-            Aim(i, closure != closures_.end() ? *closure : producer.jump ? NOWHERE_JUMP : producer.origin - 1);
+            // The closing places lie in order: the first at or past the origin.
+            const auto closure = std::ranges::upper_bound(closures_, producer.origin - (producer.jump ? 0 : 1));
+            const bool reached = closure != closures_.end() && producer.Reaches(*closure);
+            Aim(i, reached ? *closure : producer.jump ? NOWHERE_JUMP : producer.origin - 1);
             result_.spares.emplace_back(producer.line, producer.jump);
         }
     }
@@ -364,6 +395,7 @@ private:
     BlockPlacement result_;
     std::size_t pos_;
     std::vector<Producer> producers_;
+    std::vector<std::size_t> live_; // of producers_, a list that holds every one still of use
     std::vector<OpenIf> open_;
     std::vector<std::pair<OpenIf, std::size_t>> run_; // the ENDIFs since the last code, with their lines
     std::vector<std::size_t> closures_;

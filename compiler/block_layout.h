@@ -59,7 +59,8 @@ inline constexpr std::size_t NOWHERE = std::numeric_limits<std::size_t>::max() -
 
 // How a block is laid out.
 struct BlockOptions {
-    bool useAnchors = true; // labels named by an offset are put there where the code allows
+    bool useAnchors = true;   // labels named by an offset are put there where the code allows
+    bool untilAnchor = false; // the layout stops at the first label named by an offset
     bool lastInText = false; // the block ends the text, where an "IF HITBY" may stay open
     // Each ENDIF is made by its own IF's branch where that reaches, unless
     // `earliestReach`: then always by the branch whose reach ends first,

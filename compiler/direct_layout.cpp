@@ -1,7 +1,6 @@
 #include "compiler/direct_layout.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "common/hex.h"
 #include "common/object_layout.h"
@@ -53,26 +52,24 @@ private:
             if (hitsNext)
                 block_.innerHits = code->offset;
             hitsNext = false;
-            block_.lines.push_back({code->offset, std::move(reading.choices), 0, line.number});
+            block_.readings.push_back(std::move(reading.choices));
+            block_.lines.push_back({code->offset, block_.readings.back(), std::nullopt, 0, line.number});
         }
     }
 
     // The scan reads on from the end of each line: a line's code must end
-    // where the next begins.
+    // where the next begins. Each line chooses from its own reading.
     void FitLengths()
     {
         for (std::size_t i = 0; i + 1 < block_.lines.size(); ++i) {
             PlacedLine& line = block_.lines[i];
             const PlacedLine& next = block_.lines[i + 1];
-            std::vector<LineCode> fitting;
-            std::ranges::copy_if(line.choices, std::back_inserter(fitting), [&](const LineCode& code) {
-                return line.offset + CodeLength(code) == next.offset;
-            });
-            if (!fitting.empty()) {
-                line.choices = std::move(fitting);
+            std::vector<LineCode>& reading = block_.readings[i];
+            const std::size_t end = line.offset + CodeLength(std::ranges::min(reading, {}, CodeLength));
+            std::erase_if(reading, [&](const LineCode& code) { return line.offset + CodeLength(code) != next.offset; });
+            line.choices = reading;
+            if (!reading.empty())
                 continue;
-            }
-            const std::size_t end = line.offset + CodeLength(std::ranges::min(line.choices, {}, CodeLength));
             errors_.Add(next.sourceLine,
                         next.offset < end ? "the offset " + Hex(static_cast<std::uint32_t>(next.offset), 4) +
                                                 " overlaps the line before, which runs to " +

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 
 #include "common/object_layout.h"
 #include "common/text_form.h"
@@ -15,7 +16,7 @@ using namespace object_layout;
 
 // Larger offsets are taken for a mistake rather than a file of zeros.
 constexpr std::size_t LARGEST_FILE = 0x100000;
-constexpr std::size_t NO_OWNER = 0;
+constexpr std::uint32_t NO_OWNER = 0;
 constexpr int SCAN_ROUNDS = 3;
 
 void WriteFlags(QZByteArray& file, const ScriptText& script)
@@ -38,19 +39,35 @@ public:
 
     std::uint32_t LoadBase() const { return loadBase_; }
 
+    // Writes the line with the first of its codes that can be written there;
+    // gives the fault of the first when none can.
+    std::string Write(PlacedLine& line, std::size_t id)
+    {
+        std::string firstFault;
+        for (std::size_t i = 0; i < line.choices.size(); ++i) {
+            std::string fault;
+            if (TryWrite(line, i, id, fault))
+                return {};
+            if (i == 0)
+                firstFault = fault;
+        }
+        return firstFault;
+    }
+
     // Whether the line can take its code `i` and does. Where another line
     // has written a byte already, the code takes that byte if it writes the
     // same text with it.
     bool TryWrite(PlacedLine& line, std::size_t i, std::size_t id, std::string& fault)
     {
-        std::optional<CodeBytes> code = WriteCode(line.choices[i], line.offset, loadBase_, fault);
+        const LineCode choice = line.CodeOf(i);
+        std::optional<CodeBytes> code = WriteCode(choice, line.offset, loadBase_, fault);
         if (!code)
             return false;
         std::array<std::optional<std::uint8_t>, 13> held{};
         for (std::size_t k = 0; k < code->length; ++k)
             if (owners_[line.offset + k] != NO_OWNER && owners_[line.offset + k] != id)
                 held[k] = file_[line.offset + k];
-        code = TakeHeldBytes(line.choices[i], *code, held, line.offset, loadBase_);
+        code = TakeHeldBytes(choice, *code, held, line.offset, loadBase_);
         if (!code) {
             fault = "its code differs from that of another block's line over the same bytes";
             return false;
@@ -64,7 +81,7 @@ public:
         for (std::size_t k = 0; k < code.length; ++k) {
             file_[line.offset + k] = code.bytes[k];
             if (owners_[line.offset + k] == NO_OWNER)
-                owners_[line.offset + k] = id;
+                owners_[line.offset + k] = static_cast<std::uint32_t>(id);
         }
         line.chosen = i;
     }
@@ -72,7 +89,7 @@ public:
 private:
     QZByteArray& file_;
     const std::uint32_t loadBase_;
-    std::vector<std::size_t> owners_;
+    std::vector<std::uint32_t> owners_;
 };
 
 struct LineRef {
@@ -81,28 +98,46 @@ struct LineRef {
 };
 
 // The lines in groups whose bytes meet (blocks overlap where a type's code
-// runs on over another's), each group with its most rigid lines first: the
-// bytes of fallback lines, then lines of one code, which take the bytes of
-// those before where they write the same text with them.
-std::vector<std::vector<LineRef>> OverlapGroups(PlacedScript& placed)
-{
+// runs on over another's): all lines in order of their offsets, a group
+// from each place where no earlier line's bytes reach, each group with its
+// most rigid lines first: the bytes of fallback lines, then lines of one
+// code, which take the bytes of those before where they write the same text
+// with them.
+struct OverlapGroups {
     std::vector<LineRef> lines;
+    std::vector<std::size_t> starts; // of each group in `lines`, and the end
+
+    std::span<const LineRef> Group(std::size_t g) const
+    {
+        return std::span(lines).subspan(starts[g], starts[g + 1] - starts[g]);
+    }
+};
+
+OverlapGroups GroupOverlaps(PlacedScript& placed)
+{
+    OverlapGroups groups;
     for (PlacedBlock& block : placed)
         for (PlacedLine& line : block.lines)
-            lines.push_back({&line, lines.size() + 1});
-    std::ranges::stable_sort(lines, {}, [](const LineRef& ref) { return ref.line->offset; });
-    std::vector<std::vector<LineRef>> groups;
+            groups.lines.push_back({&line, groups.lines.size() + 1});
+    std::ranges::stable_sort(groups.lines, {}, [](const LineRef& ref) { return ref.line->offset; });
     std::size_t end = 0;
-    for (const LineRef& ref : lines) {
-        if (groups.empty() || ref.line->offset >= end)
-            groups.emplace_back();
-        groups.back().push_back(ref);
-        end = std::max(end, ref.line->offset + CodeLength(ref.line->choices.front()));
+    for (std::size_t i = 0; i < groups.lines.size(); ++i) {
+        const PlacedLine& line = *groups.lines[i].line;
+        if (i == 0 || line.offset >= end)
+            groups.starts.push_back(i);
+        end = std::max(end, line.offset + CodeLength(line.choices.front()));
     }
-    for (std::vector<LineRef>& group : groups)
-        std::ranges::stable_sort(group, {}, [](const LineRef& ref) {
-            return std::pair(ref.line->choices.front().row != LineCode::FALLBACK, ref.line->choices.size() > 1);
-        });
+    groups.starts.push_back(groups.lines.size());
+    for (std::size_t g = 0; g + 1 < groups.starts.size(); ++g)
+        std::stable_sort(groups.lines.begin() + static_cast<std::ptrdiff_t>(groups.starts[g]),
+                         groups.lines.begin() + static_cast<std::ptrdiff_t>(groups.starts[g + 1]),
+                         [](const LineRef& a, const LineRef& b) {
+                             const auto rigidity = [](const LineRef& ref) {
+                                 return std::pair(ref.line->choices.front().row != LineCode::FALLBACK,
+                                                  ref.line->choices.size() > 1);
+                             };
+                             return rigidity(a) < rigidity(b);
+                         });
     return groups;
 }
 
@@ -111,7 +146,7 @@ std::vector<std::vector<LineRef>> OverlapGroups(PlacedScript& placed)
 // full for each.
 class GroupSolver {
 public:
-    GroupSolver(const std::vector<LineRef>& group, std::uint32_t loadBase)
+    GroupSolver(std::span<const LineRef> group, std::uint32_t loadBase)
         : group_(group), loadBase_(loadBase), codes_(group.size()), chosen_(group.size())
     {
     }
@@ -140,13 +175,14 @@ private:
         const PlacedLine& line = *group_[i].line;
         for (std::size_t c = 0; c < line.choices.size() && ++steps_ < MOST_STEPS; ++c) {
             std::string fault;
-            std::optional<CodeBytes> code = WriteCode(line.choices[c], line.offset, loadBase_, fault);
+            const LineCode choice = line.CodeOf(c);
+            std::optional<CodeBytes> code = WriteCode(choice, line.offset, loadBase_, fault);
             if (code) {
                 std::array<std::optional<std::uint8_t>, 13> held{};
                 for (std::size_t k = 0; k < code->length; ++k)
                     if (const auto byte = bytes_.find(line.offset + k); byte != bytes_.end())
                         held[k] = byte->second;
-                code = TakeHeldBytes(line.choices[c], *code, held, line.offset, loadBase_);
+                code = TakeHeldBytes(choice, *code, held, line.offset, loadBase_);
                 if (!code)
                     fault = "its code differs from that of another block's line over the same bytes";
             }
@@ -171,7 +207,7 @@ private:
         return false;
     }
 
-    const std::vector<LineRef>& group_;
+    const std::span<const LineRef> group_;
     const std::uint32_t loadBase_;
     std::vector<CodeBytes> codes_;
     std::vector<std::size_t> chosen_;
@@ -181,9 +217,18 @@ private:
     int steps_ = 0;
 };
 
+// A line alone takes the first of its codes that can be written; lines
+// that overlap are solved together.
 void WriteCodeLines(PlacedScript& placed, CodeWriter& writer, CompileErrors& errors)
 {
-    for (const std::vector<LineRef>& group : OverlapGroups(placed)) {
+    const OverlapGroups groups = GroupOverlaps(placed);
+    for (std::size_t g = 0; g + 1 < groups.starts.size(); ++g) {
+        const std::span<const LineRef> group = groups.Group(g);
+        if (group.size() == 1) {
+            if (const std::string fault = writer.Write(*group[0].line, group[0].id); !fault.empty())
+                errors.Add(group[0].line->sourceLine, fault);
+            continue;
+        }
         GroupSolver solver(group, writer.LoadBase());
         if (const auto fault = solver.Solve())
             errors.Add(fault->first, fault->second);

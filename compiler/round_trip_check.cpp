@@ -1,9 +1,9 @@
 #include "compiler/round_trip_check.h"
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 #include "decompiler/decompile.h"
 #include "decompiler/text_budget.h"
@@ -27,25 +27,39 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
 }
 
-// The lines that are statements, without their blanks.
-std::vector<Statement> Statements(const LineList& lines, ScriptForm form)
-{
-    std::unordered_set<std::string_view> named;
-    for (const std::string& line : lines)
-        if (const std::string_view text = Trimmed(line); text.starts_with(GOTO))
-            named.insert(text.substr(GOTO.size()));
-    std::vector<Statement> statements;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view text = i == 0 ? std::string_view(lines[i]) : Trimmed(lines[i]);
-        if (i == 0 && text == AUTHOR_WITHOUT_NAME)
-            text = "Author: ";
-        const bool unnamedLabel = text.starts_with(LABEL_PREFIX) && !named.contains(text.substr(LABEL_PREFIX.size()));
-        const bool invisible = form == ScriptForm::Tidied && text == "UNKNOWN COMMAND";
-        if (!text.empty() && !unnamedLabel && !invisible)
-            statements.push_back({i + 1, text});
+// The lines of a text that are statements, one after another, without
+// their blanks.
+class Statements {
+public:
+    Statements(const LineList& lines, ScriptForm form) : lines_(lines), form_(form)
+    {
+        for (const std::string& line : lines)
+            if (const std::string_view text = Trimmed(line); text.starts_with(GOTO))
+                named_.insert(text.substr(GOTO.size()));
     }
-    return statements;
-}
+
+    // The next statement, or nothing at the end.
+    std::optional<Statement> Next()
+    {
+        for (; next_ < lines_.size(); ++next_) {
+            std::string_view text = next_ == 0 ? std::string_view(lines_[0]) : Trimmed(lines_[next_]);
+            if (next_ == 0 && text == AUTHOR_WITHOUT_NAME)
+                text = "Author: ";
+            const bool unnamedLabel =
+                text.starts_with(LABEL_PREFIX) && !named_.contains(text.substr(LABEL_PREFIX.size()));
+            const bool invisible = form_ == ScriptForm::Tidied && text == "UNKNOWN COMMAND";
+            if (!text.empty() && !unnamedLabel && !invisible)
+                return Statement{++next_, text};
+        }
+        return std::nullopt;
+    }
+
+private:
+    const LineList& lines_;
+    const ScriptForm form_;
+    std::unordered_set<std::string_view> named_;
+    std::size_t next_ = 0;
+};
 
 // Label names taken one for one: the text's name for each of the decoded.
 class LabelRenaming {
@@ -80,20 +94,23 @@ std::optional<CompileError> CheckRoundTrip(const LineList& text, const QZByteArr
     } catch (const TextTooLarge& tooLarge) {
         return CompileError{1, std::string("the compiled code's text is too large to compare: ") + tooLarge.what()};
     }
-    const std::vector<Statement> written = Statements(text, form), decoded = Statements(decodedLines, form);
+    Statements written(text, form), decoded(decodedLines, form);
     LabelRenaming renaming;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (i == decoded.size())
-            return CompileError{written[i].line, "the compiled code decodes without this line"};
-        const bool same = form == ScriptForm::Tidied ? renaming.Matches(written[i].text, decoded[i].text)
-                                                     : written[i].text == decoded[i].text;
+    std::size_t lastLine = 1;
+    for (std::optional<Statement> line = written.Next();; line = written.Next()) {
+        const std::optional<Statement> decodedLine = decoded.Next();
+        if (!line && !decodedLine)
+            return std::nullopt;
+        if (!line)
+            return CompileError{lastLine, "the compiled code decodes with a further line after this one, \"" +
+                                              std::string(decodedLine->text) + "\""};
+        if (!decodedLine)
+            return CompileError{line->line, "the compiled code decodes without this line"};
+        const bool same = form == ScriptForm::Tidied ? renaming.Matches(line->text, decodedLine->text)
+                                                     : line->text == decodedLine->text;
         if (!same)
-            return CompileError{written[i].line, "the compiled code decodes differently here, as \"" +
-                                                     std::string(decoded[i].text) + "\""};
+            return CompileError{line->line, "the compiled code decodes differently here, as \"" +
+                                                std::string(decodedLine->text) + "\""};
+        lastLine = line->line;
     }
-    if (decoded.size() > written.size())
-        return CompileError{written.empty() ? 1 : written.back().line,
-                            "the compiled code decodes with a further line after this one, \"" +
-                                std::string(decoded[written.size()].text) + "\""};
-    return std::nullopt;
 }

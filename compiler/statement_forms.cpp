@@ -30,7 +30,7 @@ constexpr std::uint32_t CURRENT_PLACE_VALUE = 0x42;
 struct ShapePiece {
     PieceForm form = PieceForm::Literal;
     std::string text;       // a literal; for an operand, its reference as the template writes it
-    std::uint8_t piece = 0; // the operand's piece in the row's compiled text
+    std::uint8_t operand = 0; // the operand's number among the row's operands
     bool vanished = false;  // a direction naming the current place: no text, and no comma before it
 
     bool operator==(const ShapePiece&) const = default;
@@ -144,14 +144,15 @@ public:
         for (std::size_t i = 0; i < shapes_.size(); ++i)
             for (const TextForm form : {TextForm::Direct, TextForm::Tidied})
                 if (inForm_[i][static_cast<std::size_t>(form)])
-                    byFirstWord_[static_cast<std::size_t>(form)][FirstWord(shapes_[i].pieces.front().text)].push_back(i);
+                    byFirstWord_[static_cast<std::size_t>(form)][std::string(FirstWord(shapes_[i].pieces.front().text))]
+                        .push_back(i);
     }
 
     StatementReading Read(std::string_view text, TextForm form) const
     {
         StatementReading reading;
         const auto& index = byFirstWord_[static_cast<std::size_t>(form)];
-        const auto candidates = index.find(std::string(FirstWord(text)));
+        const auto candidates = index.find(FirstWord(text));
         if (candidates != index.end()) {
             for (const std::size_t i : candidates->second) {
                 LineCode code{};
@@ -188,18 +189,21 @@ private:
     }
 
     // Up to the first blank or opening parenthesis, which the parenthesis ends.
-    static std::string FirstWord(std::string_view text)
+    static std::string_view FirstWord(std::string_view text)
     {
         const std::size_t end = text.find_first_of(" (");
-        return std::string(text.substr(0, end == std::string_view::npos ? end : end + 1));
+        return text.substr(0, end == std::string_view::npos ? end : end + 1);
     }
 
     void AddRow(std::uint8_t row)
     {
         std::vector<ShapePiece> pieces;
-        const auto compiled = PiecesOf(row);
-        for (std::size_t i = 0; i < compiled.size(); ++i)
-            pieces.push_back({compiled[i].form, std::string(compiled[i].text), static_cast<std::uint8_t>(i), false});
+        std::uint8_t operands = 0;
+        for (const TextPiece& piece : PiecesOf(row)) {
+            pieces.push_back({piece.form, std::string(piece.text), operands, false});
+            if (piece.form != PieceForm::Literal && ++operands > LineCode::MAX_OPERANDS)
+                throw std::logic_error("a row has more operands than a line's code holds");
+        }
         const bool branch = HasForm(row, PieceForm::BranchTarget);
         const bool jump = HasForm(row, PieceForm::Address);
         const bool bareIf = PATTERNS[row].text == "IF HITBY";
@@ -278,7 +282,8 @@ private:
     // lies between; then each operand must be a value's very rendering.
     static bool Match(const Shape& shape, std::string_view text, LineCode& code, std::string& fault)
     {
-        std::vector<std::pair<const ShapePiece*, std::string_view>> operands;
+        std::array<std::pair<const ShapePiece*, std::string_view>, LineCode::MAX_OPERANDS> operands{};
+        std::size_t operandCount = 0;
         std::size_t at = 0;
         for (std::size_t i = 0; i < shape.pieces.size(); ++i) {
             const ShapePiece& piece = shape.pieces[i];
@@ -289,7 +294,7 @@ private:
                 continue;
             }
             if (piece.vanished) {
-                operands.emplace_back(&piece, std::string_view());
+                operands[operandCount++] = {&piece, std::string_view()};
                 continue;
             }
             const auto next = std::find_if(shape.pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, shape.pieces.end(),
@@ -297,12 +302,12 @@ private:
             const std::size_t end = next == shape.pieces.end() ? text.size() : text.find(next->text, at);
             if (end == std::string_view::npos)
                 return false;
-            operands.emplace_back(&piece, text.substr(at, end - at));
+            operands[operandCount++] = {&piece, text.substr(at, end - at)};
             at = end;
         }
         if (at != text.size())
             return false;
-        for (const auto& [piece, written] : operands) {
+        for (const auto& [piece, written] : std::span(operands).first(operandCount)) {
             const auto value = piece->vanished ? std::optional<std::uint32_t>(CURRENT_PLACE_VALUE)
                                                : ReadOperand(piece->form, written, piece->text);
             if (!value) {
@@ -311,7 +316,7 @@ private:
                             "\" is out of range or misspelled";
                 return false;
             }
-            code.values[piece->piece] = *value;
+            code.values[piece->operand] = *value;
         }
         return true;
     }
@@ -336,14 +341,17 @@ std::optional<std::uint8_t> FallbackByte(std::string_view text)
     return static_cast<std::uint8_t>(UpperHexDigitValue(text[0]) * 16 + UpperHexDigitValue(text[1]));
 }
 
-std::optional<std::size_t> TargetPiece(const LineCode& code)
+// The number of the row's operand that is a branch's or jump's target.
+std::optional<std::size_t> TargetOperand(const LineCode& code)
 {
     if (code.row == LineCode::FALLBACK)
         return std::nullopt;
-    const auto pieces = PiecesOf(code.row);
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        if (pieces[i].form == PieceForm::BranchTarget || pieces[i].form == PieceForm::Address)
-            return i;
+    std::size_t operand = 0;
+    for (const TextPiece& piece : PiecesOf(code.row)) {
+        if (piece.form == PieceForm::BranchTarget || piece.form == PieceForm::Address)
+            return operand;
+        operand += piece.form != PieceForm::Literal;
+    }
     return std::nullopt;
 }
 
@@ -366,14 +374,14 @@ void OrderChoices(std::vector<LineCode>& choices, bool eEdition, bool endsRoutin
     const Edition own = eEdition ? Edition::E : Edition::Plain;
     const auto rank = [&](const LineCode& code) {
         if (code.row == LineCode::FALLBACK)
-            return std::tuple(0, 0, false, std::size_t{1});
+            return std::tuple(0, 0, false, std::size_t{1}, code.row);
         const RowFacts& facts = Shapes().Facts(code.row);
         const int edition = facts.edition == Edition::Both || facts.edition == own ? 0 : 1;
         const bool jumpFirst = endsRoutine || HasForm(code.row, PieceForm::Address);
         const int ending = facts.ending == Ending::Other || (facts.ending == Ending::Jump) == jumpFirst ? 0 : 1;
-        return std::tuple(edition, ending, facts.extendable, CodeLength(code));
+        return std::tuple(edition, ending, facts.extendable, CodeLength(code), code.row);
     };
-    std::ranges::stable_sort(choices, {}, rank);
+    std::ranges::sort(choices, {}, rank);
 }
 
 std::size_t CodeLength(const LineCode& code)
@@ -383,14 +391,14 @@ std::size_t CodeLength(const LineCode& code)
 
 void SetTarget(LineCode& code, std::uint32_t offset)
 {
-    if (const auto piece = TargetPiece(code))
-        code.values[*piece] = offset;
+    if (const auto operand = TargetOperand(code))
+        code.values[*operand] = offset;
 }
 
 std::optional<std::uint32_t> TargetOf(const LineCode& code)
 {
-    if (const auto piece = TargetPiece(code))
-        return code.values[*piece];
+    if (const auto operand = TargetOperand(code))
+        return code.values[*operand];
     return std::nullopt;
 }
 
@@ -414,10 +422,11 @@ std::optional<CodeBytes> WriteCode(const LineCode& code, std::size_t p, std::uin
     out.length = pattern.bytes.length;
     for (std::size_t k = 0; k < out.length; ++k)
         out.bytes[k] = pattern.bytes.literal[k];
-    const auto pieces = PiecesOf(code.row);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const TextPiece& piece = pieces[i];
-        const std::uint32_t value = code.values[i];
+    std::size_t operand = 0;
+    for (const TextPiece& piece : PiecesOf(code.row)) {
+        if (piece.form == PieceForm::Literal)
+            continue;
+        const std::uint32_t value = code.values[operand++];
         switch (piece.form) {
         case PieceForm::Literal:
             break;
@@ -480,23 +489,25 @@ bool ScanReads(const QZByteArray& file, std::size_t p, const LineCode& code)
     return code.row == LineCode::FALLBACK ? !row : row == code.row;
 }
 
-LineCode PaddingCode()
+std::span<const LineCode> PaddingChoices()
 {
-    static const std::uint8_t ROW = RowOf("A51D");
-    return {ROW, {}};
+    static const std::array<LineCode, 1> CHOICES = {LineCode{RowOf("A51D"), {}}};
+    return CHOICES;
+}
+
+std::span<const LineCode> HitByChoices()
+{
+    static const std::array<LineCode, 1> CHOICES = {LineCode{RowOf("A549"), {}}};
+    return CHOICES;
+}
+
+std::span<const LineCode> JumpChoices()
+{
+    static const std::array<LineCode, 2> CHOICES = {LineCode{RowOf("4Cyyxx"), {}}, LineCode{RowOf("20yyxx"), {}}};
+    return CHOICES;
 }
 
 LineCode HitByCode()
 {
-    static const std::uint8_t ROW = RowOf("A549");
-    return {ROW, {}};
-}
-
-std::vector<LineCode> JumpChoices(std::uint32_t target)
-{
-    static const std::uint8_t JMP_ROW = RowOf("4Cyyxx"), JSR_ROW = RowOf("20yyxx");
-    std::vector<LineCode> choices = {{JMP_ROW, {}}, {JSR_ROW, {}}};
-    for (LineCode& code : choices)
-        SetTarget(code, target);
-    return choices;
+    return HitByChoices().front();
 }

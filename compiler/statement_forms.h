@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +20,12 @@
 // or a single byte that no template gives (a fallback line).
 struct LineCode {
     static constexpr std::uint8_t FALLBACK = 0xFF;
-    static constexpr std::size_t MAX_OPERANDS = 8;
+    static constexpr std::size_t MAX_OPERANDS = 2;
 
     std::uint8_t row = FALLBACK;
-    // By the piece of the row's compiled text: a byte, a file offset (a
-    // branch's or a jump's target) or a chance out of 32768. A fallback
-    // line's byte is values[0].
+    // By operand, in the order of the row's compiled text: a byte, a file
+    // offset (a branch's or a jump's target) or a chance out of 32768. A
+    // fallback line's byte is values[0].
     std::array<std::uint32_t, MAX_OPERANDS> values{};
 
     bool operator==(const LineCode&) const = default;
@@ -99,9 +100,10 @@ bool ScanReads(const QZByteArray& file, std::size_t p, const LineCode& code);
 
 // Code the layouts write themselves: two bytes that show as nothing in
 // tidied text ("UNKNOWN COMMAND"), the "IF HITBY" before a merged branch,
-// and a jump (a JMP first, then a JSR).
-LineCode PaddingCode();
+// and a jump (a JMP first, then a JSR), which the layout aims.
+std::span<const LineCode> PaddingChoices();
+std::span<const LineCode> HitByChoices();
+std::span<const LineCode> JumpChoices();
 LineCode HitByCode();
-std::vector<LineCode> JumpChoices(std::uint32_t target);
 inline constexpr std::size_t PADDING_LENGTH = 2;
 inline constexpr std::size_t JUMP_LENGTH = 3;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <unordered_set>
 
 #include "common/hex.h"
 #include "common/object_layout.h"
@@ -97,6 +98,7 @@ public:
             PlacedScript placed = LayOut(spacing, errors);
             if (errors.Any() || attempt == MOST_LAYOUTS || !SpaceForTrailingLabels(placed, spacing)) {
                 errors_ = errors;
+                KeepReadings(placed);
                 return placed;
             }
         }
@@ -119,6 +121,7 @@ private:
     BlockItems ReadBlock(int type, const BlockText& text, bool eEdition)
     {
         BlockItems block{type, &text, {}, 0};
+        block.items.reserve(text.lines.size());
         for (const TextLine& line : text.lines) {
             block.items.push_back(ReadItem(line, eEdition, errors_));
             if (block.items.back().kind == Item::Kind::Label && NamedOffset(block.items.back().name, false))
@@ -150,6 +153,16 @@ private:
                     errors_.Add(item.line, "GOTO " + std::string(item.name) + ": no LABEL " + std::string(item.name));
     }
 
+    // The blocks keep the readings of their statements, which their lines
+    // choose from.
+    void KeepReadings(PlacedScript& placed)
+    {
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (Item& item : blocks_[i].items)
+                if (!item.choices.empty())
+                    placed[i].readings.push_back(std::move(item.choices));
+    }
+
     // A hits routine of one byte that follows another type's routine cannot
     // cut it off: its hits address is that routine's last byte, where a cut
     // leaves the end as it is. The decompiler then shows the byte in both
@@ -176,9 +189,8 @@ private:
         if (first == blocks_[i].items.end())
             return std::nullopt;
         CompileErrors scratch;
-        BlockOptions options;
-        options.useAnchors = false;
-        options.lastAddressable = lastAddressable_;
+        const BlockOptions options{
+            .useAnchors = false, .untilAnchor = true, .padsBefore = {}, .spareIsJump = {}, .lastAddressable = lastAddressable_};
         const std::size_t relative = LayOutBlock(blocks_[i], 0, labels_, options, scratch).labels.at(first->name);
         const std::uint32_t anchor = *NamedOffset(first->name, false);
         if (anchor < relative + CODE_AREA)
@@ -200,14 +212,14 @@ private:
                 target = static_cast<std::uint32_t>(end);
             if (jump.line == NONE)
                 continue;
-            for (LineCode& code : placed[jump.block].lines[jump.line].choices)
-                SetTarget(code, target);
+            placed[jump.block].lines[jump.line].target = target;
         }
     }
 
     PlacedScript LayOut(const Spacing& spacing, CompileErrors& errors)
     {
         PlacedScript placed;
+        placed.reserve(blocks_.size());
         lineItems_.clear();
         gotos_.clear();
         spare_.clear();
@@ -281,8 +293,7 @@ private:
                 jumps.push_back({spare.block, spare.line, true});
         std::ranges::sort(jumps);
         const auto aim = [&placed](const Jump& jump, std::uint32_t target) {
-            for (LineCode& code : placed[jump.block].lines[jump.line].choices)
-                SetTarget(code, target);
+            placed[jump.block].lines[jump.line].target = target;
         };
         std::size_t next = 0;
         std::optional<std::uint32_t> last;
@@ -322,8 +333,13 @@ private:
         constexpr int WAYS = 8;
         std::optional<BlockPlacement> best;
         for (int way = 0; way < WAYS; ++way) {
-            const BlockOptions options{true,  lastInText,    (way & 4) != 0,  (way & 1) != 0,
-                                       (way & 2) != 0, pads, SpareIsJump(), lastAddressable_};
+            const BlockOptions options{.lastInText = lastInText,
+                                       .earliestReach = (way & 1) != 0,
+                                       .hideElsePart = (way & 2) != 0,
+                                       .padJoinedHitByLabels = (way & 4) != 0,
+                                       .padsBefore = pads,
+                                       .spareIsJump = SpareIsJump(),
+                                       .lastAddressable = lastAddressable_};
             CompileErrors faults;
             BlockPlacement placement = LayOutBlock(blocks_[i], pos, labels_, options, faults);
             if (faults.Any() || (best && placement.anchorsKept <= best->anchorsKept))
@@ -334,7 +350,11 @@ private:
         }
         return best ? std::move(*best)
                     : LayOutBlock(blocks_[i], pos, labels_,
-                                  {true, lastInText, false, false, false, pads, SpareIsJump(), lastAddressable_}, errors);
+                                  {.lastInText = lastInText,
+                                   .padsBefore = pads,
+                                   .spareIsJump = SpareIsJump(),
+                                   .lastAddressable = lastAddressable_},
+                                  errors);
     }
 
     std::vector<bool> SpareIsJump() const
@@ -355,8 +375,7 @@ private:
             const Spare& spare = spare_[number];
             PlacedLine& line = placed[spare.block].lines[spare.line];
             const std::size_t aim = spare.jump ? end + PADDING_LENGTH : BranchOrigin(line.Code(), line.offset) - 1;
-            for (LineCode& code : line.choices)
-                SetTarget(code, static_cast<std::uint32_t>(target == NOWHERE ? aim : target));
+            line.target = static_cast<std::uint32_t>(target == NOWHERE ? aim : target);
             taken[number] = true;
         }
         std::vector<Spare> left;
@@ -371,26 +390,27 @@ private:
     // Whether any room was added.
     bool SpaceForTrailingLabels(const PlacedScript& placed, Spacing& spacing)
     {
+        std::unordered_set<std::uint32_t> trailing;
+        for (const auto& [name, offset] : labels_.trailing)
+            if (NamedOffset(name, true))
+                trailing.insert(offset);
         bool added = false;
-        for (const auto& [name, offset] : labels_.trailing) {
-            if (!NamedOffset(name, true))
-                continue;
-            for (std::size_t b = 0; b < placed.size(); ++b) {
-                const std::vector<PlacedLine>& lines = placed[b].lines;
-                const auto hit = std::ranges::find(lines, std::size_t{offset}, &PlacedLine::offset);
-                if (hit == lines.end() || IsJoinedHitBy(lines, hit))
+        for (std::size_t b = 0; b < placed.size(); ++b) {
+            const std::vector<PlacedLine>& lines = placed[b].lines;
+            for (std::size_t l = 0; l < lines.size(); ++l) {
+                if (!trailing.contains(static_cast<std::uint32_t>(lines[l].offset)) || IsJoinedHitBy(lines, l))
                     continue;
-                const auto before = std::ranges::find_if(lines, [offset](const PlacedLine& line) {
-                    return line.offset + PADDING_LENGTH <= offset && offset < line.End() + PADDING_LENGTH;
-                });
-                if (hit == lines.begin()) {
+                // The line that two bytes more before would make cover the place.
+                std::size_t before = l;
+                while (before > 0 && lines[before - 1].offset + PADDING_LENGTH > lines[l].offset)
+                    --before;
+                if (l == 0) {
                     ++spacing.gapBefore[b];
                     added = true;
-                } else if (before != lines.end() && lineItems_[b][static_cast<std::size_t>(before - lines.begin())] <
-                                                        blocks_[b].items.size()) {
+                } else if (before > 0 && lineItems_[b][before - 1] < blocks_[b].items.size()) {
                     std::vector<std::size_t>& pads = spacing.padsBefore[b];
                     pads.resize(blocks_[b].items.size(), 0);
-                    ++pads[lineItems_[b][static_cast<std::size_t>(before - lines.begin())]];
+                    ++pads[lineItems_[b][before - 1]];
                     added = true;
                 }
             }
@@ -400,9 +420,10 @@ private:
 
     // The "IF HITBY" of an "IF HITBY CharacterN": the tidy pass empties its
     // line before it places labels, so a label for its place goes to the end.
-    static bool IsJoinedHitBy(const std::vector<PlacedLine>& lines, std::vector<PlacedLine>::const_iterator line)
+    static bool IsJoinedHitBy(const std::vector<PlacedLine>& lines, std::size_t line)
     {
-        return line->Code() == HitByCode() && line + 1 != lines.end() && line[1].sourceLine == line->sourceLine;
+        return lines[line].Code() == HitByCode() && line + 1 < lines.size() &&
+               lines[line + 1].sourceLine == lines[line].sourceLine;
     }
 
     const ScriptText& script_;
