@@ -417,13 +417,7 @@ std::optional<std::uint32_t> NamedOffset(std::string_view name, bool eightDigits
     const std::string_view digits = name.substr(LABEL_NAME.size());
     if (digits.size() != 4 && !(eightDigits && digits.size() == 8))
         return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : digits) {
-        if (UpperHexDigitValue(c) < 0)
-            return std::nullopt;
-        value = value << 4 | static_cast<std::uint32_t>(UpperHexDigitValue(c));
-    }
-    return value;
+    return ReadUpperHex(digits);
 }
 
 BlockPlacement LayOutBlock(const BlockItems& block, std::size_t start, const LabelPlaces& labels,

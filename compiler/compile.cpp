@@ -10,6 +10,7 @@
 #include "compiler/round_trip_check.h"
 #include "compiler/script_text.h"
 #include "compiler/tidied_layout.h"
+#include "decompiler/tidy/line_text.h"
 
 namespace {
 
@@ -20,20 +21,6 @@ bool FitsAuthorField(std::string_view name)
 {
     return name.size() <= AUTHOR_FIELD_SIZE &&
            std::ranges::all_of(name, [](char c) { return IsPrintableAscii(static_cast<std::uint8_t>(c)); });
-}
-
-std::string Replaced(std::string_view text, std::string_view from, std::string_view to)
-{
-    std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-        if (text.substr(at, from.size()) == from) {
-            out += to;
-            at += from.size();
-        } else {
-            out += text[at++];
-        }
-    }
-    return out;
 }
 
 // The names whose author line gives the text's. The tidy pass reads the
@@ -47,7 +34,9 @@ std::vector<std::string> AuthorNames(const ScriptText& script)
     if (script.form == ScriptForm::Tidied && jump != std::string::npos &&
         line.compare(jump, LABEL_AFTER_GOTO.size(), LABEL_AFTER_GOTO) == 0) {
         const std::string target = line.substr(jump + LABEL_AFTER_GOTO.size());
-        names.push_back(Replaced(line, "Label" + target, "0x" + target).substr(AUTHOR_PREFIX.size()));
+        std::string before = line;
+        ReplaceAllIgnoringCase(before, "Label" + target, "0x" + target);
+        names.push_back(before.substr(AUTHOR_PREFIX.size()));
     }
     names.push_back(script.author);
     std::erase_if(names, [](const std::string& name) { return !FitsAuthorField(name); });

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::string_view BLANKS = " \t\r";
 constexpr std::string_view GOTO = "GOTO ";
 constexpr std::string_view AUTHOR_WITHOUT_NAME = "Author:";
 
@@ -19,14 +18,6 @@ struct Statement {
     std::string_view text;
 };
 
-std::string_view Trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
-}
-
 // The lines of a text that are statements, one after another, without
 // their blanks.
 class Statements {
@@ -34,7 +25,7 @@ public:
     Statements(const LineList& lines, ScriptForm form) : lines_(lines), form_(form)
     {
         for (const std::string& line : lines)
-            if (const std::string_view text = Trimmed(line); text.starts_with(GOTO))
+            if (const std::string_view text = TrimmedLine(line); text.starts_with(GOTO))
                 named_.insert(text.substr(GOTO.size()));
     }
 
@@ -42,7 +33,7 @@ public:
     std::optional<Statement> Next()
     {
         for (; next_ < lines_.size(); ++next_) {
-            std::string_view text = next_ == 0 ? std::string_view(lines_[0]) : Trimmed(lines_[next_]);
+            std::string_view text = next_ == 0 ? std::string_view(lines_[0]) : TrimmedLine(lines_[next_]);
             if (next_ == 0 && text == AUTHOR_WITHOUT_NAME)
                 text = "Author: ";
             const bool unnamedLabel =

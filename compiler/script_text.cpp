@@ -14,14 +14,6 @@ constexpr std::string_view BLANKS = " \t\r";
 constexpr std::string_view USER_FLAG = "UserFlag";
 constexpr int FLAG_BITS = 8;
 
-std::string_view Trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
-}
-
 bool IsHeading(std::string_view text)
 {
     return text == "DEFINE ACTION" || text == HITS_LINE;
@@ -70,14 +62,14 @@ public:
 private:
     std::optional<TextLine> Peek()
     {
-        while (next_ < lines_.size() && Trimmed(lines_[next_]).empty()) {
+        while (next_ < lines_.size() && TrimmedLine(lines_[next_]).empty()) {
             laidOut_ = true;
             ++next_;
         }
         if (next_ == lines_.size())
             return std::nullopt;
         laidOut_ = laidOut_ || lines_[next_].starts_with(' ');
-        return TextLine{next_ + 1, Trimmed(lines_[next_])};
+        return TextLine{next_ + 1, TrimmedLine(lines_[next_])};
     }
 
     void Fault(std::size_t line, std::string reason)
@@ -213,18 +205,22 @@ private:
 
 std::optional<OffsetLine> ReadOffsetLine(std::string_view text)
 {
-    constexpr std::size_t FEWEST_DIGITS = 4, MOST_DIGITS = 8;
+    constexpr std::size_t FEWEST_DIGITS = 4;
     const std::size_t colon = text.find(": ");
-    if (colon < FEWEST_DIGITS || colon > MOST_DIGITS || colon == std::string_view::npos)
+    if (colon < FEWEST_DIGITS || colon == std::string_view::npos)
         return std::nullopt;
-    OffsetLine line;
-    for (const char c : text.substr(0, colon)) {
-        if (UpperHexDigitValue(c) < 0)
-            return std::nullopt;
-        line.offset = line.offset << 4 | static_cast<std::uint32_t>(UpperHexDigitValue(c));
-    }
-    line.statement = text.substr(colon + 2);
-    return line;
+    const std::optional<std::uint32_t> offset = ReadUpperHex(text.substr(0, colon));
+    if (!offset)
+        return std::nullopt;
+    return OffsetLine{*offset, text.substr(colon + 2)};
+}
+
+std::string_view TrimmedLine(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
 }
 
 ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors)

@@ -54,6 +54,9 @@ struct ScriptText {
 inline constexpr std::string_view LABEL_PREFIX = "LABEL ";
 inline constexpr std::string_view HITS_LINE = "DEFINE HITS";
 
+// The line without the blanks (spaces, tabs, carriage returns) around it.
+std::string_view TrimmedLine(std::string_view text);
+
 // A code line of the direct form: its offset and its statement.
 struct OffsetLine {
     std::uint32_t offset = 0;

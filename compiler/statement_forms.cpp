@@ -11,6 +11,7 @@
 #include "decompiler/byte_pattern.h"
 #include "decompiler/operand_format.h"
 #include "decompiler/patterns.h"
+#include "decompiler/tidy/line_text.h"
 
 namespace {
 
@@ -100,36 +101,13 @@ RowFacts FactsOf(const ByteTemplate& bytes)
     return facts;
 }
 
-char FoldCase(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Every occurrence of `from`, matched regardless of the case of its letters,
-// replaced by `to`, as the tidy pass replaces.
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
-{
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        bool match = i + from.size() <= text.size();
-        for (std::size_t j = 0; match && j < from.size(); ++j)
-            match = FoldCase(text[i + j]) == FoldCase(from[j]);
-        if (match) {
-            out += to;
-            i += from.size();
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
+// As the tidy pass replaces: every occurrence, regardless of the case of its
+// letters.
 void ReplaceInLiterals(std::vector<ShapePiece>& pieces, std::string_view from, std::string_view to)
 {
     for (ShapePiece& piece : pieces)
         if (piece.form == PieceForm::Literal)
-            piece.text = ReplaceAll(piece.text, from, to);
+            ReplaceAllIgnoringCase(piece.text, from, to);
 }
 
 class ShapeTable {

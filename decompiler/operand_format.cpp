@@ -166,17 +166,9 @@ std::optional<std::uint32_t> ReadDirectionWord(std::string_view text, std::strin
 // "0x" and upper-case hexadecimal digits.
 std::optional<std::uint32_t> ReadOffset(std::string_view text)
 {
-    constexpr std::size_t MOST_DIGITS = 8;
-    if (!text.starts_with("0x") || text.size() <= 2 || text.size() > 2 + MOST_DIGITS)
+    if (!text.starts_with("0x"))
         return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : text.substr(2)) {
-        const int digit = UpperHexDigitValue(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value << 4 | static_cast<std::uint32_t>(digit);
-    }
-    return value;
+    return ReadUpperHex(text.substr(2));
 }
 
 // The chance nearest to the per cent written: hundredths * 32768 / 10000,
