@@ -8,10 +8,6 @@
 
 namespace {
 
-// Where a jump that must go where no line starts goes: the file's first
-// byte, which every jump reaches.
-constexpr std::size_t NOWHERE_JUMP = 0;
-
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
 constexpr std::string_view LABEL_NAME = "Label";
 
@@ -50,9 +46,8 @@ public:
         result_.block.headingLine = block.text->headingLine;
         result_.block.lines.reserve(block.items.size());
         result_.lineItems.reserve(block.items.size());
-        for (std::size_t i = 0; i < options.spareIsJump.size(); ++i)
-            AddProducer(options.spareIsJump[i] ? Producer{NONE, true, 0, options.lastAddressable, false, i}
-                                               : Producer{NONE, false, NONE, 0, false, i});
+        for (std::size_t i = 0; i < options.spares.size(); ++i)
+            AddProducer({NONE, options.spares[i].jump, options.spares[i].origin, options.spares[i].reach, false, i});
         for (item_ = 0; item_ < block.items.size(); ++item_) {
             for (std::size_t pad = 0; pad < (options.padsBefore.empty() ? 0 : options.padsBefore[item_]); ++pad)
                 Pad();
@@ -253,9 +248,8 @@ private:
             jumpFirst = false;
         }
         DropSpent();
-        const auto branches = static_cast<std::size_t>(std::ranges::count_if(live_, [&](std::size_t i) {
-            return !producers_[i].jump && producers_[i].spare == NONE && producers_[i].Reaches(pos_);
-        }));
+        const auto branches = static_cast<std::size_t>(std::ranges::count_if(
+            live_, [&](std::size_t i) { return !producers_[i].jump && producers_[i].Reaches(pos_); }));
         bool branchesOnly = pos_ == elsePart_;
         if (branchesOnly && (options_.hideElsePart || branches < run_.size())) {
             Pad();
@@ -289,7 +283,7 @@ private:
     {
         const auto fits = [&](const Producer& producer) {
             return producer.Reaches(target) && (takes == Takes::Any || producer.jump == (takes == Takes::Jumps)) &&
-                   (producer.spare == NONE || (producer.jump && takes == Takes::Jumps) || target == NOWHERE);
+                   (producer.spare == NONE || target == NOWHERE || (takes == Takes::Jumps) == producer.jump);
         };
         if (own != NONE && !options_.earliestReach && fits(producers_[own]))
             return own;
@@ -321,7 +315,7 @@ private:
     {
         std::erase_if(live_, [this](std::size_t i) {
             const Producer& producer = producers_[i];
-            return producer.used || (!producer.jump && producer.spare == NONE && producer.reach < pos_);
+            return producer.used || (!producer.jump && producer.reach < pos_);
         });
     }
 
@@ -384,7 +378,7 @@ private:
             const auto closure = std::ranges::upper_bound(closures_, producer.origin - (producer.jump ? 0 : 1));
             const bool reached = closure != closures_.end() && producer.Reaches(*closure);
             Aim(i, reached ? *closure : producer.jump ? NOWHERE_JUMP : producer.origin - 1);
-            result_.spares.emplace_back(producer.line, producer.jump);
+            result_.spares.emplace_back(producer.line, SpareProducer{producer.jump, producer.origin, producer.reach});
         }
     }
 

@@ -57,6 +57,17 @@ struct LabelPlaces {
 // a branch is aimed into its own operand, a jump past the end of the code.
 inline constexpr std::size_t NOWHERE = std::numeric_limits<std::size_t>::max() - 1;
 
+// Where a jump that must go where no line starts goes: the file's first
+// byte, which every jump reaches.
+inline constexpr std::size_t NOWHERE_JUMP = 0;
+
+// A branch or jump of a block before that makes no ENDIF there.
+struct SpareProducer {
+    bool jump = false;
+    std::size_t origin = 0; // a branch's distances count from here; a jump's end
+    std::size_t reach = 0;  // the furthest target
+};
+
 // How a block is laid out.
 struct BlockOptions {
     bool useAnchors = true;   // labels named by an offset are put there where the code allows
@@ -77,9 +88,10 @@ struct BlockOptions {
     bool padJoinedHitByLabels = false;
     std::vector<std::size_t> padsBefore; // for each item, when not empty, the paddings before it
     // The spare branches and jumps of the blocks before, numbered from 0: a
-    // jump the block may aim where a GOTO down is followed by ENDIFs, and
-    // either past the end of the code, for the text's last ENDIFs.
-    std::vector<bool> spareIsJump;
+    // branch the block may aim at an ENDIF within its reach, a jump where a
+    // GOTO down is followed by ENDIFs, and either past the end of the code,
+    // for the text's last ENDIFs.
+    std::vector<SpareProducer> spares;
     // The last offset a jump reaches, at the edition's highest address.
     std::size_t lastAddressable = 0;
 };
@@ -95,7 +107,7 @@ struct BlockPlacement {
     // text (their placed lines), and the spares of the blocks before that it
     // aims (their numbers, and where, past the end of the code for a branch:
     // into its own operand).
-    std::vector<std::pair<std::size_t, bool>> spares; // and whether a jump
+    std::vector<std::pair<std::size_t, SpareProducer>> spares;
     std::vector<std::pair<std::size_t, std::size_t>> sparesAimed;
 };
 

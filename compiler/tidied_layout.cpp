@@ -190,7 +190,7 @@ private:
             return std::nullopt;
         CompileErrors scratch;
         const BlockOptions options{
-            .useAnchors = false, .untilAnchor = true, .padsBefore = {}, .spareIsJump = {}, .lastAddressable = lastAddressable_};
+            .useAnchors = false, .untilAnchor = true, .padsBefore = {}, .spares = {}, .lastAddressable = lastAddressable_};
         const std::size_t relative = LayOutBlock(blocks_[i], 0, labels_, options, scratch).labels.at(first->name);
         const std::uint32_t anchor = *NamedOffset(first->name, false);
         if (anchor < relative + CODE_AREA)
@@ -251,7 +251,7 @@ private:
             const bool lastInText = i + 1 == blocks_.size() && blocks_[i].type == TYPE_COUNT - 1 &&
                                     script_.trailingLabels.empty();
             BlockPlacement placement = Placement(i, pos, lastInText, spacing.padsBefore[i], errors);
-            TakeSpares(placement, placed, placement.end);
+            TakeSpares(placement, placed);
             labels_.placed.insert(placement.labels.begin(), placement.labels.end());
             pos = placement.end;
             for (const auto& [line, name] : placement.jumps)
@@ -289,7 +289,7 @@ private:
             if (jump.line != NONE)
                 jumps.push_back({jump.block, jump.line, false});
         for (const Spare& spare : spare_)
-            if (spare.jump)
+            if (spare.producer.jump)
                 jumps.push_back({spare.block, spare.line, true});
         std::ranges::sort(jumps);
         const auto aim = [&placed](const Jump& jump, std::uint32_t target) {
@@ -338,7 +338,7 @@ private:
                                        .hideElsePart = (way & 2) != 0,
                                        .padJoinedHitByLabels = (way & 4) != 0,
                                        .padsBefore = pads,
-                                       .spareIsJump = SpareIsJump(),
+                                       .spares = Spares(),
                                        .lastAddressable = lastAddressable_};
             CompileErrors faults;
             BlockPlacement placement = LayOutBlock(blocks_[i], pos, labels_, options, faults);
@@ -352,29 +352,30 @@ private:
                     : LayOutBlock(blocks_[i], pos, labels_,
                                   {.lastInText = lastInText,
                                    .padsBefore = pads,
-                                   .spareIsJump = SpareIsJump(),
+                                   .spares = Spares(),
                                    .lastAddressable = lastAddressable_},
                                   errors);
     }
 
-    std::vector<bool> SpareIsJump() const
+    std::vector<SpareProducer> Spares() const
     {
-        std::vector<bool> jumps;
+        std::vector<SpareProducer> spares;
         for (const Spare& spare : spare_)
-            jumps.push_back(spare.jump);
-        return jumps;
+            spares.push_back(spare.producer);
+        return spares;
     }
 
     // The spares of the blocks before that the block aimed are aimed there
-    // (a branch aimed past the end of the code into its own operand), and
-    // its own spares are on offer to the blocks after.
-    void TakeSpares(const BlockPlacement& placement, PlacedScript& placed, std::size_t end)
+    // (past the end of the code: a branch into its own operand, a jump to
+    // the file's first byte), and its own spares are on offer to the blocks
+    // after.
+    void TakeSpares(const BlockPlacement& placement, PlacedScript& placed)
     {
         std::vector<bool> taken(spare_.size(), false);
         for (const auto& [number, target] : placement.sparesAimed) {
             const Spare& spare = spare_[number];
             PlacedLine& line = placed[spare.block].lines[spare.line];
-            const std::size_t aim = spare.jump ? end + PADDING_LENGTH : BranchOrigin(line.Code(), line.offset) - 1;
+            const std::size_t aim = spare.producer.jump ? NOWHERE_JUMP : spare.producer.origin - 1;
             line.target = static_cast<std::uint32_t>(target == NOWHERE ? aim : target);
             taken[number] = true;
         }
@@ -383,8 +384,8 @@ private:
             if (!taken[k])
                 left.push_back(spare_[k]);
         spare_ = std::move(left);
-        for (const auto& [line, jump] : placement.spares)
-            spare_.push_back({placed.size(), line, jump});
+        for (const auto& [line, producer] : placement.spares)
+            spare_.push_back({placed.size(), line, producer});
     }
 
     // Whether any room was added.
@@ -436,7 +437,7 @@ private:
     struct Spare {
         std::size_t block = 0;
         std::size_t line = 0; // placed
-        bool jump = false;
+        SpareProducer producer;
     };
     std::vector<Spare> spare_;
 };
