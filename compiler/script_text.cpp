@@ -66,7 +66,7 @@ private:
             laidOut_ = true;
             ++next_;
         }
-        if (next_ == lines_.size())
+        if (next_ >= lines_.size())
             return std::nullopt;
         laidOut_ = laidOut_ || lines_[next_].starts_with(' ');
         return TextLine{next_ + 1, TrimmedLine(lines_[next_])};
@@ -91,7 +91,7 @@ private:
             ++next_;
             return true;
         }
-        Stop(line ? line->number : lines_.size(),
+        Stop(line ? line->number : std::max<std::size_t>(lines_.size(), 1),
              "expected \"" + std::string(wanted) + "\"" + (line ? ", not \"" + std::string(line->text) + "\"" : " here"));
         return false;
     }
