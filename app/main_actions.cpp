@@ -13,7 +13,7 @@ constexpr std::string_view FILE_LABEL_PREFIX = "Current file: ";
 
 void MainActions::FormDropFiles(const std::vector<std::string>& paths)
 {
-    if (paths.empty())
+    if (paths.empty() || !MayDiscardText())
         return;
     const std::string& path = paths.front();
     // Everything that can fail comes before the first change, so a file that
@@ -39,18 +39,23 @@ void MainActions::btnSaveAsTextClick()
 {
     if (view_.LineCount() == 0)
         return;
-    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TextFileName(FileNameOf(loadedPath_))))
+    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TextFileName(FileNameOf(loadedPath_)))) {
         WriteFileAtomically(*path, JoinLines(view_.CurrentLines()));
+        view_.MarkTextSaved();
+    }
 }
 
 void MainActions::btnSaveAsTokenClick()
 {
     if (view_.LineCount() == 0)
         return;
-    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TokenFileName(FileNameOf(loadedPath_))))
+    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TokenFileName(FileNameOf(loadedPath_)))) {
         WriteFileAtomically(*path, Tokenise(view_.CurrentLines()));
+        view_.MarkTextSaved();
+    }
 }
 
+// Convert writes the loaded file anew, not the text: edits stay unsaved.
 void MainActions::btnConvertClick()
 {
     const FileKind kind = KindOfPath(loadedPath_);
@@ -61,6 +66,14 @@ void MainActions::btnConvertClick()
         return;
     if (std::optional<std::string> path = AskSavePathBesideLoadedFile(ConvertedFileName(FileNameOf(loadedPath_))))
         WriteFileAtomically(*path, converted);
+}
+
+// An emptied text holds nothing to lose, and neither save would take it.
+bool MainActions::MayDiscardText()
+{
+    if (!view_.IsTextEdited() || view_.LineCount() == 0)
+        return true;
+    return view_.AskToDiscardEdits();
 }
 
 std::optional<std::string> MainActions::AskSavePathBesideLoadedFile(const std::string& suggestedName)

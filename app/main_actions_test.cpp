@@ -22,9 +22,9 @@ namespace {
 
 const std::string INITIAL_LABEL = "Drag a 'T' or 'O' file here to load";
 
-// Stands in for the window: a text area of lines, a label, the Tidy Code
-// option, and prompts that give prepared answers and record what they were
-// asked.
+// Stands in for the window: a text area of lines that knows whether the user
+// edited it, a label, the Tidy Code option, and prompts and a question that
+// give prepared answers and record what they were asked.
 class FakeView : public MainView {
 public:
     struct SavePrompt {
@@ -34,19 +34,44 @@ public:
     };
 
     LineList lines;
+    bool edited = false;
     std::string label = INITIAL_LABEL;
     bool tidy = true;
     std::optional<std::string> openAnswer;
     std::optional<std::string> saveAnswer;
+    bool discardAnswer = false;
     int openPrompts = 0;
     std::vector<SavePrompt> savePrompts;
+    int discardQuestions = 0;
 
-    void ClearText() override { lines.clear(); }
-    void ReplaceLines(const LineList& newLines) override { lines = newLines; }
+    // What the user does by typing.
+    void Edit(LineList newLines)
+    {
+        lines = std::move(newLines);
+        edited = true;
+    }
+
+    void ClearText() override
+    {
+        lines.clear();
+        edited = false;
+    }
+    void ReplaceLines(const LineList& newLines) override
+    {
+        lines = newLines;
+        edited = false;
+    }
     std::size_t LineCount() const override { return lines.size(); }
     LineList CurrentLines() const override { return lines; }
+    bool IsTextEdited() const override { return edited; }
+    void MarkTextSaved() override { edited = false; }
     void SetFileLabel(const std::string& text) override { label = text; }
     bool IsTidyCodeTicked() const override { return tidy; }
+    bool AskToDiscardEdits() override
+    {
+        ++discardQuestions;
+        return discardAnswer;
+    }
     std::optional<std::string> AskSavePath(const std::string& initialDirectory,
                                            const std::string& suggestedName) override
     {
@@ -328,6 +353,105 @@ TEST_F(MainActionsTest, AFailedSaveLeavesTheExistingTargetAndNoTemporaryFile)
         EXPECT_EQ(ReadWholeFile(target), Bytes("old"));
         EXPECT_EQ(files_.Names(), (std::vector<std::string>{"O.ABC", "target"}));
         EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// Each way of discarding the text asks first when it holds unsaved edits,
+// and goes ahead only when the user agrees.
+TEST_F(MainActionsTest, UnsavedEditsAreDiscardedOnlyWhenTheUserAgrees)
+{
+    const std::string loaded = files_.Write("O.GAME", SampleObjectFile());
+    const std::string next = files_.Write("T.NEXT", SampleTokenFile("NEXT"));
+    const LineList edits = {"Author: ME", "typed"};
+    // Each gives whether the text was discarded (or, for a close, may be).
+    const std::pair<const char*, std::function<bool(MainActions&, FakeView&)>> ways[] = {
+        {"close the window or end the program",
+         [](MainActions& actions, FakeView&) { return actions.MayDiscardText(); }},
+        {"drop a file",
+         [&](MainActions& actions, FakeView& view) {
+             actions.FormDropFiles({next});
+             return view.label == "Current file: T.NEXT";
+         }},
+        {"Load File",
+         [&](MainActions& actions, FakeView& view) {
+             view.openAnswer = next;
+             actions.btnLoadFileClick();
+             return view.label == "Current file: T.NEXT";
+         }},
+    };
+    struct Case {
+        bool edited;
+        bool agree;
+        bool asked;
+        bool discarded;
+    };
+    const Case cases[] = {{false, false, false, true}, {true, true, true, true}, {true, false, true, false}};
+    for (const auto& [way, discard] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way) + (c.edited ? ", edited" : ", not edited") +
+                         (c.agree ? ", agree" : ", go back"));
+            FakeView view;
+            MainActions actions(view);
+            actions.FormDropFiles({loaded});
+            if (c.edited)
+                view.Edit(edits);
+            view.discardAnswer = c.agree;
+            EXPECT_EQ(discard(actions, view), c.discarded);
+            EXPECT_EQ(view.discardQuestions, c.asked ? 1 : 0);
+            if (!c.discarded) {
+                EXPECT_EQ(view.lines, edits);
+                EXPECT_TRUE(view.edited);
+                EXPECT_EQ(actions.LoadedPath(), loaded);
+            }
+        }
+    }
+}
+
+// Only a text that was saved whole since its last edit, or holds nothing,
+// is discarded without a question.
+TEST_F(MainActionsTest, TheQuestionIsSparedOnlyWhenTheTextWasSavedSinceItsLastEdit)
+{
+    const std::string target = files_.Path("saved");
+    view_.saveAnswer = target;
+    auto edit = [&] { view_.Edit({"Author: ME", "typed"}); };
+    struct History {
+        const char* name;
+        std::function<void()> steps;
+        bool asked;
+    };
+    const History histories[] = {
+        {"loaded only", [] {}, false},
+        {"edited, saved as text", [&] { edit(); actions_.btnSaveAsTextClick(); }, false},
+        {"edited, saved as a token file", [&] { edit(); actions_.btnSaveAsTokenClick(); }, false},
+        {"emptied", [&] { view_.Edit({}); }, false},
+        {"edited", edit, true},
+        {"saved, then edited again", [&] { edit(); actions_.btnSaveAsTextClick(); view_.Edit({"more"}); }, true},
+        {"edited, converted, which saves no text", [&] { edit(); actions_.btnConvertClick(); }, true},
+        {"edited, save prompt cancelled",
+         [&] {
+             edit();
+             view_.saveAnswer = std::nullopt;
+             actions_.btnSaveAsTextClick();
+             view_.saveAnswer = target;
+         },
+         true},
+        {"edited, save failed",
+         [&] {
+             edit();
+             TinyFileSizeLimit limit;
+             EXPECT_THROW(actions_.btnSaveAsTokenClick(), FileError);
+         },
+         true},
+    };
+    for (const History& history : histories) {
+        SCOPED_TRACE(history.name);
+        view_.discardAnswer = true; // to the last history's question
+        Load("O.GAME", SampleObjectFile());
+        history.steps();
+        view_.discardQuestions = 0;
+        view_.discardAnswer = false;
+        EXPECT_EQ(actions_.MayDiscardText(), !history.asked);
+        EXPECT_EQ(view_.discardQuestions, history.asked ? 1 : 0);
     }
 }
 
