@@ -9,13 +9,39 @@ namespace {
 
 constexpr std::string_view FILE_LABEL_PREFIX = "Current file: ";
 
+// Why a loaded file shows no text: the load decodes by the file's name alone.
+std::string UndecodedNote(std::string_view fileName)
+{
+    return "\"" + std::string(fileName) +
+           "\" is not decoded: its file name begins with none of \"T.\", \"eT.\", \"O.\" and \"eO.\"";
+}
+
+// Keeps the view busy while it lives, so that every way out of the work,
+// a failure included, ends the busy indication.
+class BusyView {
+public:
+    explicit BusyView(MainView& view) : view_(view) { view_.ShowBusy(true); }
+    ~BusyView() { view_.ShowBusy(false); }
+    BusyView(const BusyView&) = delete;
+    BusyView& operator=(const BusyView&) = delete;
+
+private:
+    MainView& view_;
+};
+
 } // namespace
+
+void MainActions::FormCreate()
+{
+    ShowWhetherConvertApplies();
+}
 
 void MainActions::FormDropFiles(const std::vector<std::string>& paths)
 {
     if (paths.empty() || !MayDiscardText())
         return;
     const std::string& path = paths.front();
+    const BusyView busy(view_);
     // Everything that can fail comes before the first change, so a file that
     // cannot be read leaves the previous one loaded and shown.
     QZByteArray data = ReadWholeFile(path);
@@ -23,10 +49,13 @@ void MainActions::FormDropFiles(const std::vector<std::string>& paths)
 
     loadedData_ = std::move(data);
     loadedPath_ = path;
-    view_.SetFileLabel(std::string(FILE_LABEL_PREFIX) + std::string(FileNameOf(path)));
+    const std::string_view fileName = FileNameOf(path);
+    view_.SetFileLabel(std::string(FILE_LABEL_PREFIX) + std::string(fileName));
     view_.ClearText();
+    view_.SetTextPlaceholder(KindOfFileName(fileName) == FileKind::None ? UndecodedNote(fileName) : "");
     if (!lines.empty())
         view_.ReplaceLines(lines);
+    ShowWhetherConvertApplies();
 }
 
 void MainActions::btnLoadFileClick()
@@ -79,4 +108,9 @@ bool MainActions::MayDiscardText()
 std::optional<std::string> MainActions::AskSavePathBesideLoadedFile(const std::string& suggestedName)
 {
     return view_.AskSavePath(std::string(DirectoryOf(loadedPath_)), suggestedName);
+}
+
+void MainActions::ShowWhetherConvertApplies()
+{
+    view_.EnableConvert(IsObjectFile(KindOfPath(loadedPath_)));
 }

@@ -17,6 +17,8 @@ class MainActions {
 public:
     explicit MainActions(MainView& view) : view_(view) {}
 
+    // Sets up the view for the start, with nothing loaded.
+    void FormCreate();
     // Loads the first of `paths` and shows its decoded text.
     void FormDropFiles(const std::vector<std::string>& paths);
     // Asks for one file and loads it.
@@ -39,6 +41,8 @@ public:
 private:
     // Runs the save prompt in the loaded file's directory.
     std::optional<std::string> AskSavePathBesideLoadedFile(const std::string& suggestedName);
+    // Convert applies to a loaded object file alone.
+    void ShowWhetherConvertApplies();
 
     MainView& view_;
     QZByteArray loadedData_;

@@ -23,8 +23,9 @@ namespace {
 const std::string INITIAL_LABEL = "Drag a 'T' or 'O' file here to load";
 
 // Stands in for the window: a text area of lines that knows whether the user
-// edited it, a label, the Tidy Code option, and prompts and a question that
-// give prepared answers and record what they were asked.
+// edited it, a label, the Tidy Code option, the Convert button, the busy
+// indication, and prompts and a question that give prepared answers and
+// record what they were asked.
 class FakeView : public MainView {
 public:
     struct SavePrompt {
@@ -35,8 +36,13 @@ public:
 
     LineList lines;
     bool edited = false;
+    std::string placeholder;
     std::string label = INITIAL_LABEL;
     bool tidy = true;
+    bool convertEnabled = true; // as designed, until the actions say
+    bool busy = false;
+    std::vector<bool> busyChanges;
+    bool busyWhileFilling = false;
     std::optional<std::string> openAnswer;
     std::optional<std::string> saveAnswer;
     bool discardAnswer = false;
@@ -60,13 +66,21 @@ public:
     {
         lines = newLines;
         edited = false;
+        busyWhileFilling = busy;
     }
     std::size_t LineCount() const override { return lines.size(); }
     LineList CurrentLines() const override { return lines; }
     bool IsTextEdited() const override { return edited; }
     void MarkTextSaved() override { edited = false; }
+    void SetTextPlaceholder(const std::string& text) override { placeholder = text; }
     void SetFileLabel(const std::string& text) override { label = text; }
     bool IsTidyCodeTicked() const override { return tidy; }
+    void EnableConvert(bool enabled) override { convertEnabled = enabled; }
+    void ShowBusy(bool on) override
+    {
+        busy = on;
+        busyChanges.push_back(on);
+    }
     bool AskToDiscardEdits() override
     {
         ++discardQuestions;
@@ -118,9 +132,15 @@ protected:
         std::string path;
         std::string label;
         LineList lines;
+        std::string placeholder;
+        bool convertEnabled = true;
         bool operator==(const State&) const = default;
     };
-    State Snapshot() const { return {actions_.LoadedData(), actions_.LoadedPath(), view_.label, view_.lines}; }
+    State Snapshot() const
+    {
+        return {actions_.LoadedData(), actions_.LoadedPath(), view_.label,
+                view_.lines,           view_.placeholder,     view_.convertEnabled};
+    }
 
     TestDirectory files_;
     FakeView view_;
@@ -193,16 +213,60 @@ TEST_F(MainActionsTest, AFailedLoadChangesNothing)
     }
 }
 
+TEST_F(MainActionsTest, ConvertIsOfferedForAnObjectFileAloneAndAnUndecodedFileSaysWhy)
+{
+    actions_.FormCreate();
+    EXPECT_FALSE(view_.convertEnabled) << "nothing is loaded at start";
+    std::filesystem::create_directory(files_.Path("O.dir"));
+    const std::string undecoded =
+        "\"readme\" is not decoded: its file name begins with none of \"T.\", \"eT.\", \"O.\" and \"eO.\"";
+    struct Case {
+        const char* name;
+        bool convert;
+        std::string placeholder;
+    };
+    // Each load follows one of another outcome, to show that it sets both anew.
+    const Case cases[] = {
+        {"O.GAME", true, ""},          {"O.dir/readme", false, undecoded}, {"eO.GAME", true, ""},
+        {"T.GAME", false, ""},         {"o.name", false, "\"o.name\"" + undecoded.substr(8)},
+        {"eT.GAME", false, ""},        {"O.EMPTY", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.name, std::string_view(c.name) == "O.EMPTY" ? QZByteArray{} : SampleObjectFile());
+        EXPECT_EQ(view_.convertEnabled, c.convert);
+        EXPECT_EQ(view_.placeholder, c.placeholder);
+        if (!c.placeholder.empty()) {
+            EXPECT_TRUE(view_.lines.empty());
+        }
+    }
+}
+
+TEST_F(MainActionsTest, ALoadIsShownBusyUntilItEndsAFailureIncluded)
+{
+    Load("O.GAME", SampleObjectFile());
+    EXPECT_TRUE(view_.busyWhileFilling);
+    EXPECT_EQ(view_.busyChanges, (std::vector<bool>{true, false}));
+
+    view_.busyChanges.clear();
+    EXPECT_THROW(actions_.FormDropFiles({files_.Path("T.MISSING")}), FileError);
+    EXPECT_EQ(view_.busyChanges, (std::vector<bool>{true, false}));
+
+    view_.busyChanges.clear();
+    actions_.btnLoadFileClick(); // cancelled
+    EXPECT_TRUE(view_.busyChanges.empty()) << "no work, nothing shown";
+}
+
 TEST_F(MainActionsTest, LoadFileLoadsTheChosenFileAndACancelDoesNothing)
 {
     actions_.btnLoadFileClick();
     EXPECT_EQ(view_.openPrompts, 1);
-    EXPECT_EQ(Snapshot(), (State{{}, "", INITIAL_LABEL, {}}));
+    EXPECT_EQ(Snapshot(), (State{{}, "", INITIAL_LABEL, {}, "", true}));
 
     const QZByteArray data = SampleTokenFile("CHOSEN");
     view_.openAnswer = files_.Write("eT.CHOSEN", data);
     actions_.btnLoadFileClick();
-    EXPECT_EQ(Snapshot(), (State{data, *view_.openAnswer, "Current file: eT.CHOSEN", Detokenise(data)}));
+    EXPECT_EQ(Snapshot(), (State{data, *view_.openAnswer, "Current file: eT.CHOSEN", Detokenise(data), "", false}));
 }
 
 TEST_F(MainActionsTest, SavePromptsSuggestNamesInTheLoadedFilesDirectory)

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -129,6 +130,7 @@ TQZMainForm::TQZMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_uniqu
     new ReadingAids(ui_->OutputDisplay, ui_->FormLayout, this);
     AddButtonKeys(this, *ui_);
     CentreOnScreen(this);
+    actions_.FormCreate();
 }
 
 TQZMainForm::~TQZMainForm() = default;
@@ -251,6 +253,12 @@ void TQZMainForm::MarkTextSaved()
     ui_->OutputDisplay->document()->setModified(false);
 }
 
+// The text may name a file, in the file system's encoding as the label does.
+void TQZMainForm::SetTextPlaceholder(const std::string& text)
+{
+    ui_->OutputDisplay->setPlaceholderText(PathText(text));
+}
+
 void TQZMainForm::SetFileLabel(const std::string& text)
 {
     ui_->lblFileName->setText(PathText(text));
@@ -259,6 +267,20 @@ void TQZMainForm::SetFileLabel(const std::string& text)
 bool TQZMainForm::IsTidyCodeTicked() const
 {
     return ui_->cbTidyCode->isChecked();
+}
+
+void TQZMainForm::EnableConvert(bool enabled)
+{
+    ui_->btnConvert->setEnabled(enabled);
+}
+
+// The application's cursor, over every window, until the work ends.
+void TQZMainForm::ShowBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 bool TQZMainForm::AskToDiscardEdits()

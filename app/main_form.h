@@ -64,8 +64,11 @@ private:
     LineList CurrentLines() const override;
     bool IsTextEdited() const override;
     void MarkTextSaved() override;
+    void SetTextPlaceholder(const std::string& text) override;
     void SetFileLabel(const std::string& text) override;
     bool IsTidyCodeTicked() const override;
+    void EnableConvert(bool enabled) override;
+    void ShowBusy(bool busy) override;
     bool AskToDiscardEdits() override;
     std::optional<std::string> AskSavePath(const std::string& initialDirectory,
                                            const std::string& suggestedName) override;

@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -201,6 +203,7 @@ TEST_F(MainFormTest, StartsEmptyWithTidyCodeTickedInTheMiddleOfTheScreen)
     EXPECT_TRUE(TidyCode()->isChecked());
     EXPECT_TRUE(Text()->toPlainText().isEmpty());
     EXPECT_FALSE(Text()->isReadOnly());
+    EXPECT_FALSE(Child<QPushButton>("btnConvert")->isEnabled()) << "nothing to convert";
     EXPECT_TRUE(QFontInfo(Text()->font()).fixedPitch()) << Text()->font().family().toStdString();
     EXPECT_FALSE(form_.windowIcon().pixmap(64).isNull());
 }
@@ -393,6 +396,50 @@ TEST_F(MainFormTest, ClosingWithUnsavedEditsAsksAndGoingBackKeepsTheWindowOpen)
     }
     EXPECT_FALSE(form_.isVisible());
     QApplication::setQuitOnLastWindowClosed(quitOnClose);
+}
+
+TEST_F(MainFormTest, ConvertIsOfferedForAnObjectFileAndAnUndecodedFileSaysWhy)
+{
+    auto* convert = Child<QPushButton>("btnConvert");
+    DropFiles({Write("O.GAME", SampleObjectFile(2048))}, OverTheText());
+    EXPECT_TRUE(convert->isEnabled());
+    EXPECT_TRUE(Text()->placeholderText().isEmpty());
+
+    DropFiles({Write("readme", SampleObjectFile(2048))}, OverTheText());
+    EXPECT_FALSE(convert->isEnabled());
+    EXPECT_TRUE(Text()->toPlainText().isEmpty());
+    EXPECT_TRUE(Text()->placeholderText().startsWith("\"readme\" is not decoded: its file name begins with none of"))
+        << Text()->placeholderText().toStdString();
+
+    DropFiles({Write("T.GAME", Tokenise({"Author: ME"}))}, OverTheText());
+    EXPECT_FALSE(convert->isEnabled());
+    EXPECT_TRUE(Text()->placeholderText().isEmpty());
+}
+
+// The cursor says the window is at work while the text is filled, and is the
+// usual one again once the load ends, also when it fails.
+TEST_F(MainFormTest, ALoadShowsABusyCursorUntilItEndsAFailureIncluded)
+{
+    auto isBusy = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::WaitCursor;
+    };
+    std::vector<bool> busyWhileFilling;
+    QObject watcher;
+    QObject::connect(Text()->document(), &QTextDocument::contentsChanged, &watcher,
+                     [&] { busyWhileFilling.push_back(isBusy()); });
+    DropFiles({Write("O.GAME", SampleObjectFile(2048))}, OverTheText());
+    ASSERT_FALSE(busyWhileFilling.empty());
+    EXPECT_EQ(std::count(busyWhileFilling.begin(), busyWhileFilling.end(), false), 0);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    {
+        NextDialog report([&](QWidget* dialog) {
+            EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the report shows the usual cursor";
+            ButtonLabelled(dialog, "Continue")->click();
+        });
+        DropFiles({QString::fromStdString(files_.Path("O.MISSING"))}, OverTheText());
+    }
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
 
 TEST_F(MainFormTest, LoadFileOpensAPromptAndLoadsTheChosenFile)

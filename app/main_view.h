@@ -7,8 +7,9 @@
 #include "common/line_list.h"
 
 // What the file actions need of the window: its text area, its file-name
-// label, its Tidy Code option, its two file prompts and its question before
-// edits are discarded. The window provides these; tests provide a fake.
+// label, its Tidy Code option, its Convert button, its two file prompts and
+// its question before edits are discarded. The window provides these; tests
+// provide a fake.
 class MainView {
 public:
     virtual ~MainView() = default;
@@ -22,9 +23,14 @@ public:
     // Whether the user changed the text since it was last filled or marked saved.
     virtual bool IsTextEdited() const = 0;
     virtual void MarkTextSaved() = 0;
+    // Shown in the text area while it is empty.
+    virtual void SetTextPlaceholder(const std::string& text) = 0;
 
     virtual void SetFileLabel(const std::string& text) = 0;
     virtual bool IsTidyCodeTicked() const = 0;
+    virtual void EnableConvert(bool enabled) = 0;
+    // Shows that a long piece of work is under way, or that it has ended.
+    virtual void ShowBusy(bool busy) = 0;
 
     // Asks whether the text's unsaved edits may be discarded; false when the
     // user chooses to go back.
