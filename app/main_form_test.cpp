@@ -480,7 +480,6 @@ TEST_F(MainFormTest, TypedTextIsSavedAsUtf8)
     EXPECT_EQ(ReadWholeFile(target), (QZByteArray{'A', 0xC2, 0xA3, '\n', 'B', '\n'}));
 }
 
-// The files named on the command line, as the application leaves them.
 TEST_F(MainFormTest, StartsWithTheFirstFileNamedOnTheCommandLine)
 {
     const QZByteArray first = SampleObjectFile(2048);
@@ -490,7 +489,7 @@ TEST_F(MainFormTest, StartsWithTheFirstFileNamedOnTheCommandLine)
         SCOPED_TRACE(files.join(' ').toStdString());
         TQZMainForm window;
         window.show();
-        OpenStartFiles(window, QStringList{"quorble-decoder"} + files);
+        OpenStartFiles(window, files);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.LoadedPath().empty(); }));
         EXPECT_EQ(window.LoadedPath(), firstPath.toStdString());
         EXPECT_EQ(window.LoadedData(), first);
@@ -510,7 +509,7 @@ TEST_F(MainFormTest, AFileThatCannotBeReadAtStartIsReportedOverTheEmptyWindow)
         reported = true;
         ButtonLabelled(dialog, "Continue")->click();
     });
-    OpenStartFiles(form_, {"quorble-decoder", missing});
+    OpenStartFiles(form_, {missing});
     EXPECT_FALSE(reported) << "the file is opened once the event loop runs";
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported; }));
     EXPECT_EQ(Label()->text(), INITIAL_LABEL);
@@ -518,9 +517,9 @@ TEST_F(MainFormTest, AFileThatCannotBeReadAtStartIsReportedOverTheEmptyWindow)
     EXPECT_TRUE(form_.isVisible());
 }
 
-TEST_F(MainFormTest, NoFileOnTheCommandLineLeavesTheWindowAsItStarts)
+TEST_F(MainFormTest, NoFileAtStartLeavesTheWindowAsItStarts)
 {
-    OpenStartFiles(form_, {"quorble-decoder"});
+    OpenStartFiles(form_, {});
     QTest::qWait(20);
     EXPECT_EQ(Label()->text(), INITIAL_LABEL);
     EXPECT_TRUE(form_.LoadedPath().empty());
