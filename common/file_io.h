@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The program's own reasons for a file failure, worded once for the window
+// and the command line alike.
+inline constexpr std::string_view OUT_OF_MEMORY = "out of memory";
+inline constexpr std::string_view TOO_LARGE = "too large (over 16 MiB)";
+inline constexpr std::string_view NOT_A_REGULAR_FILE = "not a regular file";
+
+// WHAT "PATH": REASON, the one form of every message that names a file.
+std::string FileFailure(std::string_view what, const std::string& path, std::string_view reason);
+
+// The most bytes an input may hold. The kit's addresses are 16-bit, so no
+// real file comes near it; a larger one, or an endless stream, is refused
+// before it takes the machine's memory.
+inline constexpr std::size_t INPUT_LIMIT = std::size_t{16} << 20;
+
 // A path splits at its last "/" or "\\": a path copied in either style names the same file.
 // The characters after the last separator (the whole path when it has none).
 std::string_view FileNameOf(std::string_view path);
@@ -21,9 +36,16 @@ std::string_view FileNameOf(std::string_view path);
 std::string_view DirectoryOf(std::string_view path);
 
 // Reads the whole file at `path`, up to its real end (it is not trusted to
-// keep the size it had when opened). Takes no lock. Throws FileError.
+// keep the size it had when opened). Takes no lock. A pipe or device is read
+// as it comes. More than INPUT_LIMIT bytes are refused: a regular file by its
+// size, before any is read, a stream as soon as it passes the limit. Throws
+// FileError.
 QZByteArray ReadWholeFile(const std::string& path);
-// Reads standard input to its end. Throws FileError.
+// The same for a path that must name a regular file: a folder, a device or a
+// pipe is refused before anything is read from it, without waiting for a
+// pipe's writer.
+QZByteArray ReadRegularFile(const std::string& path);
+// Reads standard input to its end, within the same limit. Throws FileError.
 QZByteArray ReadStandardInput();
 
 // Writes `bytes` to `path` whole or not at all: they go to a new temporary

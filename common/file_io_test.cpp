@@ -1,8 +1,13 @@
 #include "common/file_io.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,9 +21,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Runs `body` in a child process and gives its wait status.
+template <class Body>
+int StatusOfChild(Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
 class FileIoTest : public ::testing::Test {
 protected:
-    std::string Path(const char* name) const { return dir_.Path(name); }
+    std::string Path(const std::string& name) const { return dir_.Path(name); }
     std::size_t EntryCount() const { return dir_.Names().size(); }
 
     TestDirectory dir_;
@@ -76,6 +95,58 @@ TEST_F(FileIoTest, ReadingADirectoryFails)
     EXPECT_THROW(ReadWholeFile(dir_.Root().string()), FileError);
 }
 
+// Expects `read` to fail with FileError whose message is `expected`.
+template <class Read>
+void ExpectReadFailure(Read read, const std::string& expected)
+{
+    try {
+        read();
+        ADD_FAILURE() << "expected FileError: " << expected;
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), expected);
+    }
+}
+
+TEST_F(FileIoTest, InputIsReadUpToTheLimitAndRefusedBeyondIt)
+{
+    const auto sparseFile = [this](const char* name, std::size_t size) {
+        fs::resize_file(dir_.Write(name, std::string_view()), size);
+        return Path(name);
+    };
+    EXPECT_EQ(ReadWholeFile(sparseFile("at-limit", INPUT_LIMIT)).size(), INPUT_LIMIT);
+    const std::string over = sparseFile("over-limit", INPUT_LIMIT + 1);
+    ExpectReadFailure([&] { ReadWholeFile(over); }, FileFailure("Cannot read file", over, TOO_LARGE));
+    ExpectReadFailure([&] { ReadRegularFile(over); }, FileFailure("Cannot read file", over, TOO_LARGE));
+    // An endless stream is read up to the limit and no further.
+    ExpectReadFailure([] { ReadWholeFile("/dev/zero"); }, FileFailure("Cannot read file", "/dev/zero", TOO_LARGE));
+}
+
+TEST_F(FileIoTest, StandardInputIsBoundedToo)
+{
+    const int status = StatusOfChild([] {
+        const int zero = ::open("/dev/zero", O_RDONLY);
+        if (zero < 0 || ::dup2(zero, STDIN_FILENO) < 0)
+            ::_exit(100);
+        try {
+            ReadStandardInput();
+        } catch (const FileError& error) {
+            ::_exit(std::string(error.what()) == "Cannot read standard input: " + std::string(TOO_LARGE) ? 0 : 1);
+        }
+        ::_exit(2);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A pipe with no writer would block an ordinary read at its opening.
+TEST_F(FileIoTest, ReadingARegularFileRefusesEverythingElseWithoutWaiting)
+{
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null"), dir_.Root().string()})
+        ExpectReadFailure([&] { ReadRegularFile(path); }, FileFailure("Cannot open file", path, NOT_A_REGULAR_FILE));
+    EXPECT_EQ(ReadRegularFile(dir_.Write("plain", std::string_view("abc"))), (QZByteArray{'a', 'b', 'c'}));
+}
+
 TEST_F(FileIoTest, FailedWriteLeavesTargetUntouchedAndNoTemporaryFile)
 {
     // The target is a directory: the temporary file is written, the rename fails.
@@ -113,20 +184,6 @@ TEST_F(FileIoTest, WriteFailingPartWayLeavesExistingFileAsItWas)
     EXPECT_TRUE(threw);
     EXPECT_EQ(ReadWholeFile(Path("out")), (QZByteArray{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(EntryCount(), 1u);
-}
-
-// Runs `body` in a child process and gives its wait status.
-template <class Body>
-int StatusOfChild(Body body)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
 }
 
 TEST_F(FileIoTest, SignalThatEndsAWriteRemovesItsTemporaryFile)
