@@ -49,12 +49,20 @@ QZByteArray ReadRegularFile(const std::string& path);
 QZByteArray ReadStandardInput();
 
 // Writes `bytes` to `path` whole or not at all: they go to a new temporary
-// file in the same directory, which replaces `path` only once every byte is
-// written and flushed to disk. On failure the target is untouched, no
+// file ".quorble-N.tmp" in the same directory, readable by its writer alone,
+// which replaces `path` only once every byte is written and flushed to disk,
+// with the target's mode, owner and group (as far as the writer may give
+// them), or a new file's mode. On failure the target is untouched, no
 // temporary file is left behind, and FileError is thrown. An existing target
 // that this user may not write is refused ("Permission denied"), as writing
 // over it in place would be. A signal that ends the process in the middle
-// (SIGINT, SIGTERM, SIGHUP, SIGXFSZ) removes the temporary file first.
+// removes the temporary file first; only SIGKILL can leave it.
+//
+// A path that names an open descriptor of this process (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N, or a link that leads to one) is
+// written through that descriptor, where it stands, as standard output is:
+// appending where it was opened to append. A device or pipe is written in
+// place.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 void WriteFileAtomically(const std::string& path, const QZByteArray& bytes);
 

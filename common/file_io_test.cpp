@@ -188,14 +188,17 @@ TEST_F(FileIoTest, WriteFailingPartWayLeavesExistingFileAsItWas)
 
 TEST_F(FileIoTest, SignalThatEndsAWriteRemovesItsTemporaryFile)
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU}) {
         SCOPED_TRACE(::strsignal(signal));
         WriteFileAtomically(Path("out"), std::string_view("keep"));
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         if (child == 0) {
-            // Writes a first piece, tells the parent, and waits to be ended.
+            // Writes a first piece, tells the parent, and waits to be ended,
+            // leaving no core dump behind where the signal would.
+            const struct rlimit noCore {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             WriteFileAtomically(Path("out"), [&](const WritePiece& write) {
                 write("half of it");
                 (void)!::write(ready[1], "w", 1);
@@ -231,34 +234,43 @@ TEST_F(FileIoTest, FileSizeLimitEndsTheWriteWithoutDebris)
     EXPECT_EQ(EntryCount(), 1u);
 }
 
+constexpr uid_t NOBODY = 65534;
+
 // A user who may write in the folder but not to a file in it: the file is
-// not replaced, as writing over it in place would fail. Runs as an
-// unprivileged user in a child, since the tests run as root.
-TEST_F(FileIoTest, UnwritableTargetIsRefusedForAnUnprivilegedUser)
+// not replaced, as writing over it in place would fail. A folder that the
+// user may not write is named as the cause. Runs as an unprivileged user in
+// a child, since the tests run as root.
+TEST_F(FileIoTest, UnwritableTargetOrFolderIsRefusedForAnUnprivilegedUser)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
-    constexpr uid_t NOBODY = 65534;
     fs::permissions(dir_.Root(), fs::perms::all);
     WriteFileAtomically(Path("locked"), std::string_view("keep"));
     fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::create_symlink(Path("locked"), Path("link-to-locked"));
+    fs::create_directory(Path("sealed"));
+    WriteFileAtomically(Path("sealed/open"), std::string_view("keep"));
+    fs::permissions(Path("sealed/open"), fs::perms::all);
     WriteFileAtomically(Path("own"), std::string_view("old"));
     ASSERT_EQ(::chown(Path("own").c_str(), NOBODY, NOBODY), 0);
+    const std::string denied = std::strerror(EACCES);
+    const std::pair<std::string, std::string> refusals[] = {
+        {"locked", denied},
+        {"link-to-locked", denied},
+        {"sealed/open", "cannot create a file in the folder \"" + Path("sealed") + "/\": " + denied},
+    };
 
     // The child's exit status counts what went otherwise than expected.
     const int status = StatusOfChild([&] {
         if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
             ::_exit(100);
         int faults = 0;
-        for (const char* name : {"locked", "link-to-locked"}) {
+        for (const auto& [name, reason] : refusals) {
             try {
                 WriteFileAtomically(Path(name), std::string_view("new"));
                 ++faults;
             } catch (const FileError& error) {
-                const std::string message = error.what();
-                faults += message.find("Permission denied") == std::string::npos;
-                faults += message.find(Path(name)) == std::string::npos;
+                faults += std::string(error.what()) != FileFailure("Cannot write file", Path(name), reason);
             }
         }
         try {
@@ -272,9 +284,101 @@ TEST_F(FileIoTest, UnwritableTargetIsRefusedForAnUnprivilegedUser)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadWholeFile(Path("locked")), (QZByteArray{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ReadWholeFile(Path("sealed/open")), (QZByteArray{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(ReadWholeFile(Path("own")), (QZByteArray{'n', 'e', 'w'}));
     EXPECT_EQ(ReadWholeFile(Path("fresh")), (QZByteArray{'n', 'e', 'w'}));
-    EXPECT_EQ(EntryCount(), 4u) << "no temporary file is left behind";
+    EXPECT_EQ(EntryCount(), 5u) << "no temporary file is left behind";
+}
+
+// Root rewrites a file of another user's: it stays theirs, with its set-id
+// bits, which a change of owner after the mode would clear.
+TEST_F(FileIoTest, RewritingAnotherUsersFileKeepsItsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    WriteFileAtomically(Path("theirs"), std::string_view("old"));
+    ASSERT_EQ(::chown(Path("theirs").c_str(), NOBODY, NOBODY), 0);
+    ASSERT_EQ(::chmod(Path("theirs").c_str(), 06750), 0);
+    WriteFileAtomically(Path("theirs"), std::string_view("new"));
+    struct stat after {};
+    ASSERT_EQ(::stat(Path("theirs").c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, NOBODY);
+    EXPECT_EQ(after.st_gid, NOBODY);
+    EXPECT_EQ(after.st_mode & 07777, 06750u);
+    EXPECT_EQ(ReadWholeFile(Path("theirs")), (QZByteArray{'n', 'e', 'w'}));
+}
+
+// Whoever may list the folder sees the temporary file, but none but its
+// writer may read it; the finished file takes the target's mode, or a new
+// file's under the creation mask.
+TEST_F(FileIoTest, TheTemporaryFileIsPrivateUntilItTakesItsFinalMode)
+{
+    std::vector<fs::perms> whileWriting;
+    const ProducePieces noteTemporaryModes = [&](const WritePiece& write) {
+        for (const auto& entry : fs::directory_iterator(dir_.Root()))
+            if (entry.path().filename().string().starts_with(".quorble-"))
+                whileWriting.push_back(entry.status().permissions());
+        write("new");
+    };
+    WriteFileAtomically(Path("shared"), std::string_view("old"));
+    fs::permissions(Path("shared"), fs::perms(0664));
+    const mode_t savedMask = ::umask(027);
+    WriteFileAtomically(Path("fresh"), noteTemporaryModes);
+    WriteFileAtomically(Path("shared"), noteTemporaryModes);
+    ::umask(savedMask);
+    const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
+    EXPECT_EQ(whileWriting, (std::vector<fs::perms>{privateMode, privateMode}));
+    EXPECT_EQ(fs::status(Path("fresh")).permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(Path("shared")).permissions(), fs::perms(0664));
+}
+
+// Where the shell opened a descriptor to append, a write through any name of
+// it appends, and the file behind it is neither emptied nor replaced.
+TEST_F(FileIoTest, APathToAnOwnDescriptorIsWrittenThroughIt)
+{
+    const std::string log = dir_.Write("log", std::string_view("H\n"));
+    fs::create_symlink("/dev/stdout", Path("out"));
+    fs::create_symlink("out", Path("chain"));
+    fs::create_symlink("/dev/fd", Path("descriptors"));
+    struct stat before {};
+    ::stat(log.c_str(), &before);
+    // Each spelling of standard output or error; the last is the process's own.
+    const auto streamNames = [this] {
+        return std::vector<std::string>{
+            "/dev/stdout", "/dev/stderr", "/dev/fd/1", "/proc/self/fd/2", "/dev/../dev/fd/1",
+            Path("out"), Path("chain"), Path("descriptors/2"), "/proc/" + std::to_string(::getpid()) + "/fd/1",
+        };
+    };
+    const int status = StatusOfChild([&] {
+        const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
+        if (appending < 0 || ::dup2(appending, STDOUT_FILENO) < 0 || ::dup2(appending, STDERR_FILENO) < 0)
+            ::_exit(100);
+        const std::vector<std::string> names = streamNames();
+        try {
+            for (std::size_t i = 0; i < names.size(); ++i)
+                WriteFileAtomically(names[i], std::to_string(i) + "\n");
+        } catch (const FileError&) {
+            ::_exit(1);
+        }
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string expected = "H\n";
+    for (std::size_t i = 0; i < streamNames().size(); ++i)
+        expected += std::to_string(i) + "\n";
+    const QZByteArray written = ReadWholeFile(log);
+    EXPECT_EQ(std::string(written.begin(), written.end()), expected);
+    struct stat after {};
+    ::stat(log.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file is the one the descriptor holds";
+    EXPECT_EQ(EntryCount(), 4u);
+
+    try {
+        WriteFileAtomically("/dev/fd/987", std::string_view("x"));
+        ADD_FAILURE() << "a closed descriptor cannot be written";
+    } catch (const FileError& error) {
+        EXPECT_EQ(std::string(error.what()), FileFailure("Cannot write file", "/dev/fd/987", std::strerror(EBADF)));
+    }
 }
 
 } // namespace
