@@ -158,13 +158,14 @@ TEST_F(CliTest, TokeniseWarnsOfWhatThePackingRulesDrop)
 {
     const std::string text = "NAME A\nDEFINE ACTION\nIF X\ncaf\xC3\xA9\n\tEND\n";
     Write("odd.txt", text);
-    const char* warnings = "odd.txt:1: the first line does not begin \"Author\": it gives no author's name and is not packed\n"
-                           "quorble: warning: odd.txt:2: the second line is not the separator line of 40 \"-\", and is not packed\n"
-                           "quorble: warning: odd.txt:4: 3 characters that a token file cannot hold (bytes outside 32 to 126)"
-                           " were dropped, the first on this line\n";
     Outcome run = Quorble("tokenise odd.txt -o T.ODD");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "quorble: warning: " + std::string(warnings));
+    EXPECT_EQ(run.err,
+              "quorble: warning: odd.txt:1: the first line does not begin \"Author\": it gives no author's name and is"
+              " not packed\n"
+              "quorble: warning: odd.txt:2: the second line is not the separator line of 40 \"-\", and is not packed\n"
+              "quorble: warning: odd.txt:4: 3 characters that a token file cannot hold (bytes outside 32 to 126) were"
+              " dropped, the first on this line\n");
     const QZByteArray packed = Tokenise(SplitLines(text));
     EXPECT_EQ(Slurp(Path("T.ODD")), std::string(packed.begin(), packed.end()));
 

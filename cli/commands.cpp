@@ -132,7 +132,8 @@ void WarnOfPackingLosses(const std::string& input, const LineList& lines)
     const PackingLosses losses = FindPackingLosses(lines);
     const std::string name = input == STANDARD_STREAM ? "standard input" : input;
     if (losses.noAuthorLine)
-        PrintWarning(name + ":1: the first line does not begin \"Author\": it gives no author's name and is not packed");
+        PrintWarning(name +
+                     ":1: the first line does not begin \"Author\": it gives no author's name and is not packed");
     if (losses.noSeparatorLine)
         PrintWarning(name + ":2: the second line is not the separator line of 40 \"-\", and is not packed");
     if (const std::size_t count = losses.droppedCharacters; count > 0)

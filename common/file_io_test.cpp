@@ -188,7 +188,9 @@ TEST_F(FileIoTest, WriteFailingPartWayLeavesExistingFileAsItWas)
 
 TEST_F(FileIoTest, SignalThatEndsAWriteRemovesItsTemporaryFile)
 {
-    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU}) {
+    // SIGXFSZ, the last ending signal, has a test of its own below.
+    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU};
+    for (int signal : signals) {
         SCOPED_TRACE(::strsignal(signal));
         WriteFileAtomically(Path("out"), std::string_view("keep"));
         int ready[2];
