@@ -215,6 +215,7 @@ TEST_F(CliTest, QuitDuringALargeWriteLeavesNoFile)
         const struct rlimit noCore {0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::setpriority(PRIO_PROCESS, 0, 19);
+        std::signal(SIGQUIT, SIG_DFL); // a shell may have started the tests with it ignored
         if (::chdir(Path("").c_str()) == 0)
             ::execl(QUORBLE_BINARY, "quorble", "decode", "O.BIG", "-o", "big.txt", nullptr);
         ::_exit(127);

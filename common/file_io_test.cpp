@@ -198,9 +198,11 @@ TEST_F(FileIoTest, SignalThatEndsAWriteRemovesItsTemporaryFile)
         const pid_t child = ::fork();
         if (child == 0) {
             // Writes a first piece, tells the parent, and waits to be ended,
-            // leaving no core dump behind where the signal would.
+            // leaving no core dump behind where the signal would. A shell
+            // may have started the tests with SIGINT and SIGQUIT ignored.
             const struct rlimit noCore {0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
+            std::signal(signal, SIG_DFL);
             WriteFileAtomically(Path("out"), [&](const WritePiece& write) {
                 write("half of it");
                 (void)!::write(ready[1], "w", 1);
