@@ -44,7 +44,7 @@ void MainActions::FormDropFiles(const std::vector<std::string>& paths)
     const BusyView busy(view_);
     // Everything that can fail comes before the first change, so a file that
     // cannot be read leaves the previous one loaded and shown.
-    QZByteArray data = ReadWholeFile(path);
+    QZByteArray data = ReadRegularFile(path);
     const LineList lines = DecodeFile(path, data, KindOfPath(path), view_.IsTidyCodeTicked());
 
     loadedData_ = std::move(data);

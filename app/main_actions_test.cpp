@@ -6,6 +6,7 @@
 #include <set>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -196,18 +197,30 @@ TEST_F(MainActionsTest, OnlyTheFirstOfSeveralDroppedFilesIsLoaded)
     EXPECT_EQ(view_.lines, Detokenise(first));
 }
 
-// A file that cannot be read, or whose text would be too large to hold.
+// A file that cannot be read, whose text would be too large to hold, or that
+// is no regular file: a pipe without a writer is refused, not waited on.
 TEST_F(MainActionsTest, AFailedLoadChangesNothing)
 {
     Load("O.GAME", SampleObjectFile());
     const State before = Snapshot();
-    const std::string tooLarge = files_.Write("O.HUGE", BackwardBranchFile(false, 100'000));
-    for (const std::string& path : {files_.Path("T.MISSING"), tooLarge}) {
+    const std::string fifo = files_.Path("O.FIFO");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(files_.Path("T.DIR"));
+    const std::pair<std::string, std::string_view> failures[] = {
+        {files_.Path("T.MISSING"), "No such file or directory"},
+        {files_.Write("O.HUGE", BackwardBranchFile(false, 100'000)), "too large to decode"},
+        {fifo, NOT_A_REGULAR_FILE},
+        {files_.Path("T.DIR"), NOT_A_REGULAR_FILE},
+        {"/dev/zero", NOT_A_REGULAR_FILE},
+    };
+    for (const auto& [path, reason] : failures) {
         try {
             actions_.FormDropFiles({path});
             ADD_FAILURE() << "loading " << path << " must fail";
         } catch (const FileError& error) {
-            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+            const std::string message = error.what();
+            EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find(reason), std::string::npos) << message;
         }
         EXPECT_EQ(Snapshot(), before);
     }
