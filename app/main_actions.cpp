@@ -1,5 +1,7 @@
 #include "app/main_actions.h"
 
+#include <new>
+
 #include "common/file_io.h"
 #include "converter/convert.h"
 #include "files/file_kind.h"
@@ -28,6 +30,20 @@ public:
 private:
     MainView& view_;
 };
+
+// Writes to `path` what `make` gives for the text's lines, and marks the text
+// saved. Memory running out while the bytes are made fails that file, as it
+// fails a file being read or decoded.
+template <class Make>
+void SaveText(MainView& view, const std::string& path, Make make)
+{
+    try {
+        WriteFileAtomically(path, make(view.CurrentLines()));
+    } catch (const std::bad_alloc&) {
+        throw FileError(FileFailure("Cannot write file", path, OUT_OF_MEMORY));
+    }
+    view.MarkTextSaved();
+}
 
 } // namespace
 
@@ -68,20 +84,16 @@ void MainActions::btnSaveAsTextClick()
 {
     if (view_.LineCount() == 0)
         return;
-    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TextFileName(FileNameOf(loadedPath_)))) {
-        WriteFileAtomically(*path, JoinLines(view_.CurrentLines()));
-        view_.MarkTextSaved();
-    }
+    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TextFileName(FileNameOf(loadedPath_))))
+        SaveText(view_, *path, JoinLines);
 }
 
 void MainActions::btnSaveAsTokenClick()
 {
     if (view_.LineCount() == 0)
         return;
-    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TokenFileName(FileNameOf(loadedPath_)))) {
-        WriteFileAtomically(*path, Tokenise(view_.CurrentLines()));
-        view_.MarkTextSaved();
-    }
+    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TokenFileName(FileNameOf(loadedPath_))))
+        SaveText(view_, *path, Tokenise);
 }
 
 // Convert writes the loaded file anew, not the text: edits stay unsaved.

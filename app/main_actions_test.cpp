@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <set>
 
 #include <sys/resource.h>
@@ -50,6 +51,7 @@ public:
     int openPrompts = 0;
     std::vector<SavePrompt> savePrompts;
     int discardQuestions = 0;
+    bool outOfMemory = false; // taking the lines runs out of memory
 
     // What the user does by typing.
     void Edit(LineList newLines)
@@ -70,7 +72,12 @@ public:
         busyWhileFilling = busy;
     }
     std::size_t LineCount() const override { return lines.size(); }
-    LineList CurrentLines() const override { return lines; }
+    LineList CurrentLines() const override
+    {
+        if (outOfMemory)
+            throw std::bad_alloc();
+        return lines;
+    }
     bool IsTextEdited() const override { return edited; }
     void MarkTextSaved() override { edited = false; }
     void SetTextPlaceholder(const std::string& text) override { placeholder = text; }
@@ -430,6 +437,27 @@ TEST_F(MainActionsTest, AFailedSaveLeavesTheExistingTargetAndNoTemporaryFile)
         EXPECT_EQ(ReadWholeFile(target), Bytes("old"));
         EXPECT_EQ(files_.Names(), (std::vector<std::string>{"O.ABC", "target"}));
         EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// Memory running out while a save makes its bytes is a failure of the file
+// being saved, named and worded as every other file failure.
+TEST_F(MainActionsTest, MemoryRunningOutWhileSavingNamesTheFile)
+{
+    Load("O.ABC", SampleObjectFile());
+    view_.Edit({"Author: A", std::string(40, '-'), "END"});
+    const std::string target = files_.Write("target", Bytes("old"));
+    view_.saveAnswer = target;
+    view_.outOfMemory = true;
+    for (const auto& save : {&MainActions::btnSaveAsTextClick, &MainActions::btnSaveAsTokenClick}) {
+        try {
+            (actions_.*save)();
+            ADD_FAILURE() << "the save went ahead";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + target + "\": out of memory");
+        }
+        EXPECT_EQ(ReadWholeFile(target), Bytes("old"));
+        EXPECT_TRUE(view_.edited) << "the edits are still unsaved";
     }
 }
 
