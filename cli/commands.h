@@ -26,3 +26,5 @@ int RunCompile(const Arguments& arguments);
 
 // Writes "quorble: MESSAGE" as a line to standard error.
 void PrintError(std::string_view message);
+// Writes "quorble: warning: MESSAGE" as a line to standard error.
+void PrintWarning(std::string_view message);

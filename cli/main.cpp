@@ -49,8 +49,8 @@ void PrintUsage(std::FILE* stream)
                "  quorble --version   the version\n\n"
                "Exit status: 0 done, 1 a file failed (it could not be read, written or compiled, or,\n"
                "with -d or several files, its kind is unknown), 2 wrong usage, found before anything is\n"
-               "written (a lone file of unknown kind, several files with -o or to standard output, or\n"
-               "two results under one name).\n",
+               "written (a lone file of unknown kind, several files with -o or to standard output, two\n"
+               "results under one name, or a result over an input file).\n",
                stream);
 }
 
