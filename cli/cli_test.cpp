@@ -445,8 +445,8 @@ TEST_F(CliTest, HelpNamesEveryCommandAndVersionAnswers)
 {
     Outcome run = Quorble("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* command :
-         {"quorble decode", "quorble tokenise", "quorble convert", "quorble compile", "--as", "--no-tidy", "Exit status"})
+    for (const char* command : {"quorble decode", "quorble tokenise", "quorble convert", "quorble compile", "--as",
+                                "--no-tidy", "Exit status"})
         EXPECT_NE(run.out.find(command), std::string::npos) << command;
     EXPECT_EQ(Quorble("decode --help").out, run.out);
 

@@ -52,7 +52,8 @@ public:
             for (std::size_t pad = 0; pad < (options.padsBefore.empty() ? 0 : options.padsBefore[item_]); ++pad)
                 Pad();
             Place(item_);
-            if (options.untilAnchor && block.items[item_].kind == Kind::Label && NamedOffset(block.items[item_].name, false))
+            const Item& item = block.items[item_];
+            if (options.untilAnchor && item.kind == Kind::Label && NamedOffset(item.name, false))
                 return;
         }
         CloseAtBlockEnd();

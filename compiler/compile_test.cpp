@@ -144,8 +144,11 @@ TEST(CompileScript, CompilesAnEditedText)
     std::size_t blockless = 0;
     for (std::size_t name = lineOf("NAME Character"); blockless == 0; name = lineOf("NAME Character", name + 1)) {
         const std::size_t next = lineOf(SEPARATOR_LINE, name);
-        if (std::none_of(decoded.begin() + static_cast<std::ptrdiff_t>(name), decoded.begin() + static_cast<std::ptrdiff_t>(next),
-                         [](const std::string& line) { return line.starts_with("DEFINE ACTION") || line.starts_with("DEFINE HITS"); }))
+        const auto opensBlock = [](const std::string& line) {
+            return line.starts_with("DEFINE ACTION") || line.starts_with("DEFINE HITS");
+        };
+        if (std::none_of(decoded.begin() + static_cast<std::ptrdiff_t>(name),
+                         decoded.begin() + static_cast<std::ptrdiff_t>(next), opensBlock))
             blockless = next;
     }
     const std::size_t statement = topStatement(lineOf("NAME Character4"));
@@ -169,7 +172,9 @@ TEST(CompileScript, CompilesAnEditedText)
 // The bytes from the first code byte on.
 std::vector<std::uint8_t> Code(const QZByteArray& file)
 {
-    return file.size() < 0xF0 ? std::vector<std::uint8_t>() : std::vector<std::uint8_t>(file.begin() + 0xF0, file.end());
+    if (file.size() < 0xF0)
+        return {};
+    return std::vector<std::uint8_t>(file.begin() + 0xF0, file.end());
 }
 
 // Of the codes that write a statement, the edition's own routine is called,

@@ -46,7 +46,8 @@ private:
                 continue;
             }
             if (code->offset < object_layout::CODE_AREA)
-                errors_.Add(line.number, "the offset " + Hex(code->offset, 4) + " lies in the header: code begins at 00F0");
+                errors_.Add(line.number,
+                            "the offset " + Hex(code->offset, 4) + " lies in the header: code begins at 00F0");
             const bool endsRoutine = i + 1 == lines.size() || lines[i + 1].text == HITS_LINE;
             OrderChoices(reading.choices, eEdition_, endsRoutine);
             if (hitsNext)

@@ -177,7 +177,8 @@ private:
             if (bound >= wanted.start)
                 tried.push_back(Address(static_cast<std::size_t>(bound)));
         }
-        for (std::int64_t last = wanted.lastLineEnd; last >= wanted.lastLineStart && tried.size() < CUTS_TRIED + 5; --last)
+        const std::size_t most = CUTS_TRIED + 5;
+        for (std::int64_t last = wanted.lastLineEnd; last >= wanted.lastLineStart && tried.size() < most; --last)
             tried.push_back(Address(static_cast<std::size_t>(last + 1)));
         return tried;
     }

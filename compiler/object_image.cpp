@@ -265,9 +265,13 @@ void MendScanReadings(QZByteArray& file, PlacedScript& placed, CodeWriter& write
                 if (ScanReads(file, line.offset, line.Code()))
                     continue;
                 const std::size_t was = line.chosen;
-                for (std::size_t i = 0; i < line.choices.size(); ++i) {
+                const auto readsAs = [&](std::size_t i) {
                     std::string fault;
-                    if (i != was && CodeLength(line.choices[i]) == CodeLength(line.choices[was]) && writer.TryWrite(line, i, id, fault) && ScanReads(file, line.offset, line.Code())) {
+                    return CodeLength(line.choices[i]) == CodeLength(line.choices[was]) &&
+                           writer.TryWrite(line, i, id, fault) && ScanReads(file, line.offset, line.Code());
+                };
+                for (std::size_t i = 0; i < line.choices.size(); ++i) {
+                    if (i != was && readsAs(i)) {
                         changed = true;
                         break;
                     }

@@ -91,8 +91,9 @@ private:
             ++next_;
             return true;
         }
+        const std::string found = line ? ", not \"" + std::string(line->text) + "\"" : " here";
         Stop(line ? line->number : std::max<std::size_t>(lines_.size(), 1),
-             "expected \"" + std::string(wanted) + "\"" + (line ? ", not \"" + std::string(line->text) + "\"" : " here"));
+             "expected \"" + std::string(wanted) + "\"" + found);
         return false;
     }
 

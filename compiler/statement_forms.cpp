@@ -275,8 +275,9 @@ private:
                 operands[operandCount++] = {&piece, std::string_view()};
                 continue;
             }
-            const auto next = std::find_if(shape.pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, shape.pieces.end(),
-                                           [](const ShapePiece& later) { return later.form == PieceForm::Literal; });
+            const auto literal = [](const ShapePiece& later) { return later.form == PieceForm::Literal; };
+            const auto next =
+                std::find_if(shape.pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, shape.pieces.end(), literal);
             const std::size_t end = next == shape.pieces.end() ? text.size() : text.find(next->text, at);
             if (end == std::string_view::npos)
                 return false;

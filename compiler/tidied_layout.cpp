@@ -92,7 +92,8 @@ public:
     {
         if (errors_.Any())
             return {};
-        Spacing spacing{std::vector<std::vector<std::size_t>>(blocks_.size()), std::vector<std::size_t>(blocks_.size())};
+        Spacing spacing{std::vector<std::vector<std::size_t>>(blocks_.size()),
+                        std::vector<std::size_t>(blocks_.size())};
         for (int attempt = 0;; ++attempt) {
             CompileErrors errors;
             PlacedScript placed = LayOut(spacing, errors);
@@ -189,8 +190,11 @@ private:
         if (first == blocks_[i].items.end())
             return std::nullopt;
         CompileErrors scratch;
-        const BlockOptions options{
-            .useAnchors = false, .untilAnchor = true, .padsBefore = {}, .spares = {}, .lastAddressable = lastAddressable_};
+        const BlockOptions options{.useAnchors = false,
+                                   .untilAnchor = true,
+                                   .padsBefore = {},
+                                   .spares = {},
+                                   .lastAddressable = lastAddressable_};
         const std::size_t relative = LayOutBlock(blocks_[i], 0, labels_, options, scratch).labels.at(first->name);
         const std::uint32_t anchor = *NamedOffset(first->name, false);
         if (anchor < relative + CODE_AREA)

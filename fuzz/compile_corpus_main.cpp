@@ -88,7 +88,8 @@ int main(int argc, char** argv)
                     for (const CompileError& error : result.errors) {
                         if (error.line >= 1 && error.line <= text.size())
                             continue;
-                        std::printf("%s, %s: a fault on line %zu, past the text\n", path.filename().c_str(), kind.c_str(), error.line);
+                        std::printf("%s, %s: a fault on line %zu, past the text\n", path.filename().c_str(),
+                                    kind.c_str(), error.line);
                         failed = true;
                     }
                     continue;

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(result.file.empty());
         FUZZ_CHECK(result.errors.size() <= CompileErrors::MOST);
         for (const CompileError& error : result.errors)
-            FUZZ_CHECK(error.line >= 1 && error.line <= std::max<std::size_t>(lines.size(), 1) && !error.reason.empty());
+            FUZZ_CHECK(error.line >= 1 && error.line <= std::max<std::size_t>(lines.size(), 1) &&
+                       !error.reason.empty());
         return 0;
     }
     FUZZ_CHECK(!result.file.empty());
