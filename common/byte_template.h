@@ -116,8 +116,8 @@ inline ByteWindow ReadWindow(std::span<const std::uint8_t> bytes, std::size_t p)
 // and every literal pair equals its byte.
 inline bool Matches(const ByteWindow& window, const ByteTemplate& pattern)
 {
-    return pattern.length <= window.available && (window.words[0] & pattern.mask[0]) == pattern.value[0] &&
-           (window.words[1] & pattern.mask[1]) == pattern.value[1];
+    return (window.words[0] & pattern.mask[0]) == pattern.value[0] &&
+           (window.words[1] & pattern.mask[1]) == pattern.value[1] && pattern.length <= window.available;
 }
 
 // Templates tried in table order, each position trying only those that can
@@ -132,7 +132,7 @@ public:
         for (std::size_t row = 0; row < templates_.size(); ++row)
             for (unsigned first = 0; first < 256; ++first)
                 if (templates_[row].Accepts(0, static_cast<std::uint8_t>(first)))
-                    rowsByFirstByte_[first].push_back(static_cast<std::uint8_t>(row));
+                    byFirstByte_[first].push_back({templates_[row], static_cast<std::uint8_t>(row)});
     }
 
     const ByteTemplate& operator[](std::size_t row) const { return templates_[row]; }
@@ -140,17 +140,24 @@ public:
     // The first template, in table order, that matches at p (below the size).
     std::optional<std::size_t> FirstMatchAt(std::span<const std::uint8_t> bytes, std::size_t p) const
     {
-        const std::vector<std::uint8_t>& rows = rowsByFirstByte_[bytes[p]];
-        if (rows.empty())
+        const std::vector<Listed>& listed = byFirstByte_[bytes[p]];
+        if (listed.empty())
             return std::nullopt;
         const ByteWindow window = ReadWindow(bytes, p);
-        for (const std::uint8_t row : rows)
-            if (Matches(window, templates_[row]))
-                return row;
+        for (const Listed& entry : listed)
+            if (Matches(window, entry.hex))
+                return entry.row;
         return std::nullopt;
     }
 
 private:
+    // A template with its row, kept in each list it belongs to, so that a
+    // list is tried in one walk through memory.
+    struct Listed {
+        ByteTemplate hex;
+        std::uint8_t row;
+    };
+
     std::vector<ByteTemplate> templates_;
-    std::array<std::vector<std::uint8_t>, 256> rowsByFirstByte_;
+    std::array<std::vector<Listed>, 256> byFirstByte_;
 };

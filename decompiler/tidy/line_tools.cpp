@@ -33,22 +33,35 @@ void ReplaceAllIgnoringCase(std::string& line, std::string_view pattern, std::st
         line.replace(at, pattern.size(), replacement);
 }
 
+LineIndex::LineIndex(const std::vector<std::string>& keys)
+{
+    for (const std::string& key : keys) {
+        if (const auto offset = OffsetValue(key))
+            byOffset_.try_emplace(*offset, NONE);
+        else
+            byOtherKey_.try_emplace(key, NONE);
+    }
+}
+
 void LineIndex::Record(std::string_view key, std::size_t line)
 {
     if (line >= NONE)
         throw std::length_error("too many lines to index");
     const auto value = static_cast<std::uint32_t>(line);
-    if (const auto offset = OffsetValue(key))
-        byOffset_[*offset] = value;
-    else
-        byOtherKey_.insert_or_assign(std::string(key), value);
+    if (const auto offset = OffsetValue(key)) {
+        if (const auto found = byOffset_.find(*offset); found != byOffset_.end())
+            found->second = value;
+    } else if (const auto found = byOtherKey_.find(std::string(key)); found != byOtherKey_.end()) {
+        found->second = value;
+    }
 }
 
 std::optional<std::size_t> LineIndex::Find(std::string_view key) const
 {
     std::uint32_t line = NONE;
     if (const auto offset = OffsetValue(key)) {
-        line = byOffset_[*offset];
+        if (const auto found = byOffset_.find(*offset); found != byOffset_.end())
+            line = found->second;
     } else if (const auto found = byOtherKey_.find(std::string(key)); found != byOtherKey_.end()) {
         line = found->second;
     }

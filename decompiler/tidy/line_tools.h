@@ -86,23 +86,30 @@ inline std::string_view JumpTarget(std::string_view line)
 // so that a line with room to spare needs no new allocation.
 void ReplaceAllIgnoringCase(std::string& line, std::string_view pattern, std::string_view replacement);
 
-// Lines by key: an offset key or any other text, such as a label name. A
-// walk from the bottom of the list up records each line under its key, so
-// that a key holds the nearest line below the walk that has it, and after
-// the whole walk the first line of the list that has it.
+// Lines by key: an offset key or any other text, such as a label name. The
+// keys that a step is going to ask for are named up front, and only they are
+// kept: a list has a line for every few bytes of code but a jump target for
+// only some of them. A walk from the bottom of the list up records each line
+// under its key, so that a key holds the nearest line below the walk that
+// has it, and after the whole walk the first line of the list that has it.
 class LineIndex {
 public:
+    // The keys asked for, in any order and each as often as it comes.
+    explicit LineIndex(const std::vector<std::string>& keys);
+
+    // Notes that `line` has `key`; a key nobody asked for is passed over.
     void Record(std::string_view key, std::size_t line);
 
-    // The line recorded last for `key`.
+    // The line recorded last for `key`, one of the keys asked for.
     std::optional<std::size_t> Find(std::string_view key) const;
 
 private:
     static constexpr std::uint32_t NONE = UINT32_MAX;
 
     // Four upper-case hexadecimal digits, the key of nearly every line, by
-    // their value; every other key by its text.
-    std::vector<std::uint32_t> byOffset_ = std::vector<std::uint32_t>(0x10000, NONE);
+    // their value, which is quicker to read than to hash; every other key by
+    // its text. The line of each, or NONE.
+    std::unordered_map<std::uint32_t, std::uint32_t> byOffset_;
     std::unordered_map<std::string, std::uint32_t> byOtherKey_;
 };
 

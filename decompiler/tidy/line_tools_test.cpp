@@ -69,12 +69,12 @@ TEST(ReplaceAllIgnoringCase, FoldsAsciiLettersOnlyAndGoesLeftToRight)
     }
 }
 
-// A walk from the bottom up leaves each key with its first line; offset keys
-// are told apart by their exact characters.
-TEST(LineIndex, KeepsTheLineRecordedLastForEachKey)
+// A walk from the bottom up leaves each key asked for with its first line;
+// offset keys are told apart by their exact characters.
+TEST(LineIndex, KeepsTheLineRecordedLastForEachKeyAskedFor)
 {
     const LineList lines = {"Author: x", "0100: END", "0100: ENDIF", "00ab: END", "LABEL Label0100", "0101"};
-    LineIndex index;
+    LineIndex index({"0100", "00ab", "00AB", "LABE", "Auth", "0101", "0102", "0100"});
     for (std::size_t i = lines.size(); i-- > 0;)
         index.Record(OffsetKey(lines[i]), i);
     EXPECT_EQ(index.Find("0100"), 1u);
@@ -84,7 +84,8 @@ TEST(LineIndex, KeepsTheLineRecordedLastForEachKey)
     EXPECT_EQ(index.Find("Auth"), 0u);
     EXPECT_EQ(index.Find("0101"), 5u);
     EXPECT_EQ(index.Find("0102"), std::nullopt);
-    EXPECT_EQ(index.Find("01000"), std::nullopt);
+    index.Record("0103", 0);
+    EXPECT_EQ(index.Find("0103"), std::nullopt) << "a key nobody asked for is passed over";
 }
 
 TEST(InsertBefore, PutsEachCountOfLinesBeforeItsLineAndTheRestAtTheEnd)

@@ -12,6 +12,15 @@
 #include "decompiler/decompile.h"
 #include "decompiler/tidy/line_tools.h"
 
+namespace {
+
+// Whole lines that steps look for. Held as views, which compare their
+// lengths before their characters.
+constexpr std::string_view UNKNOWN_COMMAND = "UNKNOWN COMMAND";
+constexpr std::string_view DEFINE_TYPE = "DEFINE TYPE";
+
+} // namespace
+
 // The text is weighed after each step that can lengthen it.
 void TidyLines(LineList& lines)
 {
@@ -66,7 +75,7 @@ LineList TrailingEndifs(const std::vector<std::string>& targets)
 {
     LineList appended;
     std::vector<std::uint32_t> before;
-    LineIndex firstWithKey;
+    LineIndex firstWithKey(targets);
     for (const std::string& target : targets) {
         if (const auto first = firstWithKey.Find(target)) {
             ++before[*first];
@@ -89,10 +98,14 @@ void InvertConditionalJumps(LineList& lines)
     // and then walked from the bottom up, so that the index holds the lines
     // below each.
     std::vector<std::pair<std::size_t, std::string>> jumps;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (Statement(lines[i]).starts_with("IF ") && Contains(lines[i], "GOTO"))
+    std::vector<std::string> targets;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (Statement(lines[i]).starts_with("IF ") && Contains(lines[i], "GOTO")) {
             jumps.emplace_back(i, InvertJump(lines[i]));
-    LineIndex below;
+            targets.push_back(jumps.back().second);
+        }
+    }
+    LineIndex below(targets);
     std::vector<std::uint32_t> endifsBefore(lines.size(), 0);
     std::vector<std::string> unplaced;
     auto jump = jumps.rbegin();
@@ -127,13 +140,26 @@ void InvertConditionalJumps(LineList& lines)
 // the walk meets those after the other lines.
 void LabelJumpTargets(LineList& lines)
 {
-    // Naming a target rewrites only the jump's own line, and leaves its
-    // "GOTO", so these are the lines the walk meets as jumps.
+    // The jumps, and the targets the walk asks for: those of the jumps, and
+    // those of the label lines that a target holding a "GOTO" makes, which
+    // the walk meets as jumps too (each target is shorter than the one
+    // before). Naming a target rewrites only the jump's own line, and leaves
+    // its "GOTO", so these are the lines the walk meets as jumps.
     std::vector<std::size_t> jumps;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (Contains(lines[i], "GOTO"))
-            jumps.push_back(i);
-    LineIndex first;
+    std::vector<std::string> targets;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!Contains(lines[i], "GOTO"))
+            continue;
+        jumps.push_back(i);
+        std::string_view target = JumpTarget(lines[i]);
+        targets.emplace_back(target);
+        for (std::string label; Contains(target, "GOTO");) {
+            label = "LABEL Label" + std::string(target);
+            target = JumpTarget(label);
+            targets.emplace_back(target);
+        }
+    }
+    LineIndex first(targets);
     for (std::size_t i = lines.size(); i-- > 0;)
         first.Record(OffsetKey(lines[i]), i);
     // The label before a line is the one for its key: one at most.
@@ -168,15 +194,20 @@ void LabelJumpTargets(LineList& lines)
 // ELSE would lose the loop that the jump makes.
 void MakeElseBranches(LineList& lines)
 {
-    // The jumps right before an ENDIF, from the top down.
+    // The jumps right before an ENDIF, from the top down, with the label
+    // names they give.
     std::vector<std::size_t> candidates;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        if (Statement(lines[i]).starts_with("GOTO") && Statement(lines[i + 1]).starts_with("ENDIF"))
+    std::vector<std::string> wanted;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (Statement(lines[i]).starts_with("GOTO") && Statement(lines[i + 1]).starts_with("ENDIF")) {
             candidates.push_back(i);
+            wanted.emplace_back(JumpLabel(lines[i]));
+        }
+    }
     // From the bottom up to the first of them, each with its label line
     // below the ENDIF. The lines this step rewrites lie above every search
     // that could meet them.
-    LineIndex labels;
+    LineIndex labels(wanted);
     std::vector<std::pair<std::size_t, std::size_t>> jumps;
     auto candidate = candidates.rbegin();
     for (std::size_t i = lines.size(); candidate != candidates.rend() && i-- > 0;) {
@@ -294,7 +325,7 @@ void DropUnusedLabels(LineList& lines)
                 CountNames(use, line, +1);
             }
         }
-        if (line == "UNKNOWN COMMAND") {
+        if (line == UNKNOWN_COMMAND) {
             CountNames(use, line, -1);
             line.clear();
         }
@@ -320,7 +351,7 @@ void CloseOpenIfs(LineList& lines)
     std::size_t kept = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (line == "DEFINE TYPE")
+        if (line == DEFINE_TYPE)
             open = 0;
         if (line.starts_with("IF "))
             ++open;
