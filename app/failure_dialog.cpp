@@ -1,7 +1,5 @@
 #include "app/failure_dialog.h"
 
-#include <cstdlib>
-
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,7 +12,7 @@ std::string FailureReportText(std::string_view message)
     return text;
 }
 
-void ShowFailureReport(QWidget* parent, std::string_view message)
+bool ShowFailureReport(QWidget* parent, std::string_view message)
 {
     const std::string text = FailureReportText(message);
     QMessageBox report(QMessageBox::Critical, QCoreApplication::applicationName(),
@@ -25,6 +23,5 @@ void ShowFailureReport(QWidget* parent, std::string_view message)
     report.setDefaultButton(goOn);
     report.setEscapeButton(goOn);
     report.exec();
-    if (report.clickedButton() == end)
-        QCoreApplication::exit(EXIT_FAILURE);
+    return report.clickedButton() == end;
 }

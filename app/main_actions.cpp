@@ -1,5 +1,7 @@
 #include "app/main_actions.h"
 
+#include <new>
+
 #include "common/file_io.h"
 #include "converter/convert.h"
 #include "files/file_kind.h"
@@ -9,24 +11,67 @@ namespace {
 
 constexpr std::string_view FILE_LABEL_PREFIX = "Current file: ";
 
+// Why a loaded file shows no text: the load decodes by the file's name alone.
+std::string UndecodedNote(std::string_view fileName)
+{
+    return "\"" + std::string(fileName) +
+           "\" is not decoded: its file name begins with none of \"T.\", \"eT.\", \"O.\" and \"eO.\"";
+}
+
+// Keeps the view busy while it lives, so that every way out of the work,
+// a failure included, ends the busy indication.
+class BusyView {
+public:
+    explicit BusyView(MainView& view) : view_(view) { view_.ShowBusy(true); }
+    ~BusyView() { view_.ShowBusy(false); }
+    BusyView(const BusyView&) = delete;
+    BusyView& operator=(const BusyView&) = delete;
+
+private:
+    MainView& view_;
+};
+
+// Writes to `path` what `make` gives for the text's lines, and marks the text
+// saved. Memory running out while the bytes are made fails that file, as it
+// fails a file being read or decoded.
+template <class Make>
+void SaveText(MainView& view, const std::string& path, Make make)
+{
+    try {
+        WriteFileAtomically(path, make(view.CurrentLines()));
+    } catch (const std::bad_alloc&) {
+        throw FileError(FileFailure("Cannot write file", path, OUT_OF_MEMORY));
+    }
+    view.MarkTextSaved();
+}
+
 } // namespace
+
+void MainActions::FormCreate()
+{
+    ShowWhetherConvertApplies();
+}
 
 void MainActions::FormDropFiles(const std::vector<std::string>& paths)
 {
-    if (paths.empty())
+    if (paths.empty() || !MayDiscardText())
         return;
     const std::string& path = paths.front();
+    const BusyView busy(view_);
     // Everything that can fail comes before the first change, so a file that
     // cannot be read leaves the previous one loaded and shown.
-    QZByteArray data = ReadWholeFile(path);
+    QZByteArray data = ReadRegularFile(path);
     const LineList lines = DecodeFile(path, data, KindOfPath(path), view_.IsTidyCodeTicked());
 
     loadedData_ = std::move(data);
     loadedPath_ = path;
-    view_.SetFileLabel(std::string(FILE_LABEL_PREFIX) + std::string(FileNameOf(path)));
+    const std::string_view fileName = FileNameOf(path);
+    view_.SetFileLabel(std::string(FILE_LABEL_PREFIX) + std::string(fileName));
     view_.ClearText();
+    view_.SetTextPlaceholder(KindOfFileName(fileName) == FileKind::None ? UndecodedNote(fileName) : "");
     if (!lines.empty())
         view_.ReplaceLines(lines);
+    ShowWhetherConvertApplies();
 }
 
 void MainActions::btnLoadFileClick()
@@ -40,7 +85,7 @@ void MainActions::btnSaveAsTextClick()
     if (view_.LineCount() == 0)
         return;
     if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TextFileName(FileNameOf(loadedPath_))))
-        WriteFileAtomically(*path, JoinLines(view_.CurrentLines()));
+        SaveText(view_, *path, JoinLines);
 }
 
 void MainActions::btnSaveAsTokenClick()
@@ -48,9 +93,10 @@ void MainActions::btnSaveAsTokenClick()
     if (view_.LineCount() == 0)
         return;
     if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TokenFileName(FileNameOf(loadedPath_))))
-        WriteFileAtomically(*path, Tokenise(view_.CurrentLines()));
+        SaveText(view_, *path, Tokenise);
 }
 
+// Convert writes the loaded file anew, not the text: edits stay unsaved.
 void MainActions::btnConvertClick()
 {
     const FileKind kind = KindOfPath(loadedPath_);
@@ -63,7 +109,20 @@ void MainActions::btnConvertClick()
         WriteFileAtomically(*path, converted);
 }
 
+// An emptied text holds nothing to lose, and neither save would take it.
+bool MainActions::MayDiscardText()
+{
+    if (!view_.IsTextEdited() || view_.LineCount() == 0)
+        return true;
+    return view_.AskToDiscardEdits();
+}
+
 std::optional<std::string> MainActions::AskSavePathBesideLoadedFile(const std::string& suggestedName)
 {
     return view_.AskSavePath(std::string(DirectoryOf(loadedPath_)), suggestedName);
+}
+
+void MainActions::ShowWhetherConvertApplies()
+{
+    view_.EnableConvert(IsObjectFile(KindOfPath(loadedPath_)));
 }

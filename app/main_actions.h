@@ -7,15 +7,18 @@
 #include "app/main_view.h"
 #include "common/byte_array.h"
 
-// The loaded file and the window's five actions on it, free of any widget
+// The loaded file and the window's actions on it, free of any widget
 // library. Each action runs to its end; a file that cannot be read or written
 // raises FileError, which is left to the caller to report. A failed action
 // changes nothing: the loaded file, the label and the text stay as they were,
-// and a file being saved is either written whole or left untouched.
+// and a file being saved is either written whole or left untouched. Edits
+// to the text that were not saved are discarded only once the user agrees.
 class MainActions {
 public:
     explicit MainActions(MainView& view) : view_(view) {}
 
+    // Sets up the view for the start, with nothing loaded.
+    void FormCreate();
     // Loads the first of `paths` and shows its decoded text.
     void FormDropFiles(const std::vector<std::string>& paths);
     // Asks for one file and loads it.
@@ -26,6 +29,10 @@ public:
     void btnSaveAsTokenClick();
     // Rewrites a loaded object file for the other edition and saves it.
     void btnConvertClick();
+    // Whether the text may be discarded, as closing the window, ending the
+    // program or loading another file does: when it holds no unsaved edits,
+    // or the user agrees to discard them.
+    bool MayDiscardText();
 
     // The whole contents of the last file loaded, and its path as received.
     const QZByteArray& LoadedData() const { return loadedData_; }
@@ -34,6 +41,8 @@ public:
 private:
     // Runs the save prompt in the loaded file's directory.
     std::optional<std::string> AskSavePathBesideLoadedFile(const std::string& suggestedName);
+    // Convert applies to a loaded object file alone.
+    void ShowWhetherConvertApplies();
 
     MainView& view_;
     QZByteArray loadedData_;

@@ -3,9 +3,11 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <set>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +24,10 @@ namespace {
 
 const std::string INITIAL_LABEL = "Drag a 'T' or 'O' file here to load";
 
-// Stands in for the window: a text area of lines, a label, the Tidy Code
-// option, and prompts that give prepared answers and record what they were
-// asked.
+// Stands in for the window: a text area of lines that knows whether the user
+// edited it, a label, the Tidy Code option, the Convert button, the busy
+// indication, and prompts and a question that give prepared answers and
+// record what they were asked.
 class FakeView : public MainView {
 public:
     struct SavePrompt {
@@ -34,19 +37,63 @@ public:
     };
 
     LineList lines;
+    bool edited = false;
+    std::string placeholder;
     std::string label = INITIAL_LABEL;
     bool tidy = true;
+    bool convertEnabled = true; // as designed, until the actions say
+    bool busy = false;
+    std::vector<bool> busyChanges;
+    bool busyWhileFilling = false;
     std::optional<std::string> openAnswer;
     std::optional<std::string> saveAnswer;
+    bool discardAnswer = false;
     int openPrompts = 0;
     std::vector<SavePrompt> savePrompts;
+    int discardQuestions = 0;
+    bool outOfMemory = false; // taking the lines runs out of memory
 
-    void ClearText() override { lines.clear(); }
-    void ReplaceLines(const LineList& newLines) override { lines = newLines; }
+    // What the user does by typing.
+    void Edit(LineList newLines)
+    {
+        lines = std::move(newLines);
+        edited = true;
+    }
+
+    void ClearText() override
+    {
+        lines.clear();
+        edited = false;
+    }
+    void ReplaceLines(const LineList& newLines) override
+    {
+        lines = newLines;
+        edited = false;
+        busyWhileFilling = busy;
+    }
     std::size_t LineCount() const override { return lines.size(); }
-    LineList CurrentLines() const override { return lines; }
+    LineList CurrentLines() const override
+    {
+        if (outOfMemory)
+            throw std::bad_alloc();
+        return lines;
+    }
+    bool IsTextEdited() const override { return edited; }
+    void MarkTextSaved() override { edited = false; }
+    void SetTextPlaceholder(const std::string& text) override { placeholder = text; }
     void SetFileLabel(const std::string& text) override { label = text; }
     bool IsTidyCodeTicked() const override { return tidy; }
+    void EnableConvert(bool enabled) override { convertEnabled = enabled; }
+    void ShowBusy(bool on) override
+    {
+        busy = on;
+        busyChanges.push_back(on);
+    }
+    bool AskToDiscardEdits() override
+    {
+        ++discardQuestions;
+        return discardAnswer;
+    }
     std::optional<std::string> AskSavePath(const std::string& initialDirectory,
                                            const std::string& suggestedName) override
     {
@@ -93,9 +140,15 @@ protected:
         std::string path;
         std::string label;
         LineList lines;
+        std::string placeholder;
+        bool convertEnabled = true;
         bool operator==(const State&) const = default;
     };
-    State Snapshot() const { return {actions_.LoadedData(), actions_.LoadedPath(), view_.label, view_.lines}; }
+    State Snapshot() const
+    {
+        return {actions_.LoadedData(), actions_.LoadedPath(), view_.label,
+                view_.lines,           view_.placeholder,     view_.convertEnabled};
+    }
 
     TestDirectory files_;
     FakeView view_;
@@ -151,33 +204,89 @@ TEST_F(MainActionsTest, OnlyTheFirstOfSeveralDroppedFilesIsLoaded)
     EXPECT_EQ(view_.lines, Detokenise(first));
 }
 
-// A file that cannot be read, or whose text would be too large to hold.
+// A file that cannot be read, whose text would be too large to hold, or that
+// is no regular file: a pipe without a writer is refused, not waited on.
 TEST_F(MainActionsTest, AFailedLoadChangesNothing)
 {
     Load("O.GAME", SampleObjectFile());
     const State before = Snapshot();
-    const std::string tooLarge = files_.Write("O.HUGE", BackwardBranchFile(false, 100'000));
-    for (const std::string& path : {files_.Path("T.MISSING"), tooLarge}) {
+    const std::string fifo = files_.Path("O.FIFO");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(files_.Path("T.DIR"));
+    const std::pair<std::string, std::string_view> failures[] = {
+        {files_.Path("T.MISSING"), "No such file or directory"},
+        {files_.Write("O.HUGE", BackwardBranchFile(false, 100'000)), "too large to decode"},
+        {fifo, NOT_A_REGULAR_FILE},
+        {files_.Path("T.DIR"), NOT_A_REGULAR_FILE},
+        {"/dev/zero", NOT_A_REGULAR_FILE},
+    };
+    for (const auto& [path, reason] : failures) {
         try {
             actions_.FormDropFiles({path});
             ADD_FAILURE() << "loading " << path << " must fail";
         } catch (const FileError& error) {
-            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+            const std::string message = error.what();
+            EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find(reason), std::string::npos) << message;
         }
         EXPECT_EQ(Snapshot(), before);
     }
+}
+
+TEST_F(MainActionsTest, ConvertIsOfferedForAnObjectFileAloneAndAnUndecodedFileSaysWhy)
+{
+    actions_.FormCreate();
+    EXPECT_FALSE(view_.convertEnabled) << "nothing is loaded at start";
+    std::filesystem::create_directory(files_.Path("O.dir"));
+    const std::string undecoded =
+        "\"readme\" is not decoded: its file name begins with none of \"T.\", \"eT.\", \"O.\" and \"eO.\"";
+    struct Case {
+        const char* name;
+        bool convert;
+        std::string placeholder;
+    };
+    // Each load follows one of another outcome, to show that it sets both anew.
+    const Case cases[] = {
+        {"O.GAME", true, ""},          {"O.dir/readme", false, undecoded}, {"eO.GAME", true, ""},
+        {"T.GAME", false, ""},         {"o.name", false, "\"o.name\"" + undecoded.substr(8)},
+        {"eT.GAME", false, ""},        {"O.EMPTY", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.name, std::string_view(c.name) == "O.EMPTY" ? QZByteArray{} : SampleObjectFile());
+        EXPECT_EQ(view_.convertEnabled, c.convert);
+        EXPECT_EQ(view_.placeholder, c.placeholder);
+        if (!c.placeholder.empty()) {
+            EXPECT_TRUE(view_.lines.empty());
+        }
+    }
+}
+
+TEST_F(MainActionsTest, ALoadIsShownBusyUntilItEndsAFailureIncluded)
+{
+    Load("O.GAME", SampleObjectFile());
+    EXPECT_TRUE(view_.busyWhileFilling);
+    EXPECT_EQ(view_.busyChanges, (std::vector<bool>{true, false}));
+
+    view_.busyChanges.clear();
+    EXPECT_THROW(actions_.FormDropFiles({files_.Path("T.MISSING")}), FileError);
+    EXPECT_EQ(view_.busyChanges, (std::vector<bool>{true, false}));
+
+    view_.busyChanges.clear();
+    actions_.btnLoadFileClick(); // cancelled
+    EXPECT_TRUE(view_.busyChanges.empty()) << "no work, nothing shown";
 }
 
 TEST_F(MainActionsTest, LoadFileLoadsTheChosenFileAndACancelDoesNothing)
 {
     actions_.btnLoadFileClick();
     EXPECT_EQ(view_.openPrompts, 1);
-    EXPECT_EQ(Snapshot(), (State{{}, "", INITIAL_LABEL, {}}));
+    EXPECT_EQ(Snapshot(), (State{{}, "", INITIAL_LABEL, {}, "", true}));
 
     const QZByteArray data = SampleTokenFile("CHOSEN");
     view_.openAnswer = files_.Write("eT.CHOSEN", data);
     actions_.btnLoadFileClick();
-    EXPECT_EQ(Snapshot(), (State{data, *view_.openAnswer, "Current file: eT.CHOSEN", Detokenise(data)}));
+    EXPECT_EQ(Snapshot(), (State{data, *view_.openAnswer, "Current file: eT.CHOSEN", Detokenise(data), "", false}));
 }
 
 TEST_F(MainActionsTest, SavePromptsSuggestNamesInTheLoadedFilesDirectory)
@@ -328,6 +437,126 @@ TEST_F(MainActionsTest, AFailedSaveLeavesTheExistingTargetAndNoTemporaryFile)
         EXPECT_EQ(ReadWholeFile(target), Bytes("old"));
         EXPECT_EQ(files_.Names(), (std::vector<std::string>{"O.ABC", "target"}));
         EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// Memory running out while a save makes its bytes is a failure of the file
+// being saved, named and worded as every other file failure.
+TEST_F(MainActionsTest, MemoryRunningOutWhileSavingNamesTheFile)
+{
+    Load("O.ABC", SampleObjectFile());
+    view_.Edit({"Author: A", std::string(40, '-'), "END"});
+    const std::string target = files_.Write("target", Bytes("old"));
+    view_.saveAnswer = target;
+    view_.outOfMemory = true;
+    for (const auto& save : {&MainActions::btnSaveAsTextClick, &MainActions::btnSaveAsTokenClick}) {
+        try {
+            (actions_.*save)();
+            ADD_FAILURE() << "the save went ahead";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + target + "\": out of memory");
+        }
+        EXPECT_EQ(ReadWholeFile(target), Bytes("old"));
+        EXPECT_TRUE(view_.edited) << "the edits are still unsaved";
+    }
+}
+
+// Each way of discarding the text asks first when it holds unsaved edits,
+// and goes ahead only when the user agrees.
+TEST_F(MainActionsTest, UnsavedEditsAreDiscardedOnlyWhenTheUserAgrees)
+{
+    const std::string loaded = files_.Write("O.GAME", SampleObjectFile());
+    const std::string next = files_.Write("T.NEXT", SampleTokenFile("NEXT"));
+    const LineList edits = {"Author: ME", "typed"};
+    // Each gives whether the text was discarded (or, for a close, may be).
+    const std::pair<const char*, std::function<bool(MainActions&, FakeView&)>> ways[] = {
+        {"close the window or end the program",
+         [](MainActions& actions, FakeView&) { return actions.MayDiscardText(); }},
+        {"drop a file",
+         [&](MainActions& actions, FakeView& view) {
+             actions.FormDropFiles({next});
+             return view.label == "Current file: T.NEXT";
+         }},
+        {"Load File",
+         [&](MainActions& actions, FakeView& view) {
+             view.openAnswer = next;
+             actions.btnLoadFileClick();
+             return view.label == "Current file: T.NEXT";
+         }},
+    };
+    struct Case {
+        bool edited;
+        bool agree;
+        bool asked;
+        bool discarded;
+    };
+    const Case cases[] = {{false, false, false, true}, {true, true, true, true}, {true, false, true, false}};
+    for (const auto& [way, discard] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way) + (c.edited ? ", edited" : ", not edited") +
+                         (c.agree ? ", agree" : ", go back"));
+            FakeView view;
+            MainActions actions(view);
+            actions.FormDropFiles({loaded});
+            if (c.edited)
+                view.Edit(edits);
+            view.discardAnswer = c.agree;
+            EXPECT_EQ(discard(actions, view), c.discarded);
+            EXPECT_EQ(view.discardQuestions, c.asked ? 1 : 0);
+            if (!c.discarded) {
+                EXPECT_EQ(view.lines, edits);
+                EXPECT_TRUE(view.edited);
+                EXPECT_EQ(actions.LoadedPath(), loaded);
+            }
+        }
+    }
+}
+
+// Only a text that was saved whole since its last edit, or holds nothing,
+// is discarded without a question.
+TEST_F(MainActionsTest, TheQuestionIsSparedOnlyWhenTheTextWasSavedSinceItsLastEdit)
+{
+    const std::string target = files_.Path("saved");
+    view_.saveAnswer = target;
+    auto edit = [&] { view_.Edit({"Author: ME", "typed"}); };
+    struct History {
+        const char* name;
+        std::function<void()> steps;
+        bool asked;
+    };
+    const History histories[] = {
+        {"loaded only", [] {}, false},
+        {"edited, saved as text", [&] { edit(); actions_.btnSaveAsTextClick(); }, false},
+        {"edited, saved as a token file", [&] { edit(); actions_.btnSaveAsTokenClick(); }, false},
+        {"emptied", [&] { view_.Edit({}); }, false},
+        {"edited", edit, true},
+        {"saved, then edited again", [&] { edit(); actions_.btnSaveAsTextClick(); view_.Edit({"more"}); }, true},
+        {"edited, converted, which saves no text", [&] { edit(); actions_.btnConvertClick(); }, true},
+        {"edited, save prompt cancelled",
+         [&] {
+             edit();
+             view_.saveAnswer = std::nullopt;
+             actions_.btnSaveAsTextClick();
+             view_.saveAnswer = target;
+         },
+         true},
+        {"edited, save failed",
+         [&] {
+             edit();
+             TinyFileSizeLimit limit;
+             EXPECT_THROW(actions_.btnSaveAsTokenClick(), FileError);
+         },
+         true},
+    };
+    for (const History& history : histories) {
+        SCOPED_TRACE(history.name);
+        view_.discardAnswer = true; // to the last history's question
+        Load("O.GAME", SampleObjectFile());
+        history.steps();
+        view_.discardQuestions = 0;
+        view_.discardAnswer = false;
+        EXPECT_EQ(actions_.MayDiscardText(), !history.asked);
+        EXPECT_EQ(view_.discardQuestions, history.asked ? 1 : 0);
     }
 }
 

@@ -1,15 +1,20 @@
 #include "app/main_form.h"
 
+#include <cstdlib>
 #include <exception>
 #include <string_view>
 #include <vector>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -113,18 +118,21 @@ TQZMainForm::TQZMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_uniqu
     new ReadingAids(ui_->OutputDisplay, ui_->FormLayout, this);
     AddButtonKeys(this, *ui_);
     CentreOnScreen(this);
+    actions_.FormCreate();
 }
 
 TQZMainForm::~TQZMainForm() = default;
 
 // Failures are caught here rather than left to unwind through Qt's event
-// dispatch, which is not built to carry exceptions.
+// dispatch, which is not built to carry exceptions. Ending the program from
+// the report discards the text as closing the window does.
 void TQZMainForm::RunReportingFailure(const std::function<void()>& action)
 {
     try {
         action();
     } catch (const std::exception& failure) {
-        ShowFailureReport(this, failure.what());
+        if (ShowFailureReport(this, failure.what()) && actions_.MayDiscardText())
+            QCoreApplication::exit(EXIT_FAILURE);
     }
 }
 
@@ -191,9 +199,15 @@ void TQZMainForm::dropEvent(QDropEvent* event)
     FormDropFiles(paths);
 }
 
+void TQZMainForm::closeEvent(QCloseEvent* event)
+{
+    event->setAccepted(actions_.MayDiscardText());
+}
+
 void TQZMainForm::ClearText()
 {
     ui_->OutputDisplay->clear();
+    MarkTextSaved();
 }
 
 // One assignment of the whole text: appending line by line would cost a
@@ -201,6 +215,7 @@ void TQZMainForm::ClearText()
 void TQZMainForm::ReplaceLines(const LineList& lines)
 {
     ui_->OutputDisplay->setPlainText(QString::fromStdString(TextAreaTextOf(lines)));
+    MarkTextSaved();
 }
 
 std::size_t TQZMainForm::LineCount() const
@@ -215,6 +230,23 @@ LineList TQZMainForm::CurrentLines() const
     return LinesOfTextAreaText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
+// The document's own record of changes: an edit undone is no edit.
+bool TQZMainForm::IsTextEdited() const
+{
+    return ui_->OutputDisplay->document()->isModified();
+}
+
+void TQZMainForm::MarkTextSaved()
+{
+    ui_->OutputDisplay->document()->setModified(false);
+}
+
+// The text may name a file, in the file system's encoding as the label does.
+void TQZMainForm::SetTextPlaceholder(const std::string& text)
+{
+    ui_->OutputDisplay->setPlaceholderText(PathText(text));
+}
+
 void TQZMainForm::SetFileLabel(const std::string& text)
 {
     ui_->lblFileName->setText(PathText(text));
@@ -223,6 +255,28 @@ void TQZMainForm::SetFileLabel(const std::string& text)
 bool TQZMainForm::IsTidyCodeTicked() const
 {
     return ui_->cbTidyCode->isChecked();
+}
+
+void TQZMainForm::EnableConvert(bool enabled)
+{
+    ui_->btnConvert->setEnabled(enabled);
+}
+
+// The application's cursor, over every window, until the work ends.
+void TQZMainForm::ShowBusy(bool busy)
+{
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool TQZMainForm::AskToDiscardEdits()
+{
+    return QMessageBox::question(this, QCoreApplication::applicationName(),
+                                 tr("The text holds edits that were not saved. Discard them?"),
+                                 QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel) ==
+           QMessageBox::Discard;
 }
 
 std::optional<std::string> TQZMainForm::AskSavePath(const std::string& initialDirectory,

@@ -27,6 +27,8 @@ class TQZMainForm;
 // The one window. Its design lives in main_form.ui and its wiring in the
 // constructor; every event it handles runs one action of MainActions, and a
 // failure escaping an action is shown in the application's error report.
+// Closing the window, or ending the program from that report, first lets the
+// actions ask whether unsaved edits may be discarded.
 class TQZMainForm : public QWidget, private MainView {
     Q_OBJECT
 
@@ -53,14 +55,21 @@ public slots:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ClearText() override;
     void ReplaceLines(const LineList& lines) override;
     std::size_t LineCount() const override;
     LineList CurrentLines() const override;
+    bool IsTextEdited() const override;
+    void MarkTextSaved() override;
+    void SetTextPlaceholder(const std::string& text) override;
     void SetFileLabel(const std::string& text) override;
     bool IsTidyCodeTicked() const override;
+    void EnableConvert(bool enabled) override;
+    void ShowBusy(bool busy) override;
+    bool AskToDiscardEdits() override;
     std::optional<std::string> AskSavePath(const std::string& initialDirectory,
                                            const std::string& suggestedName) override;
     std::optional<std::string> AskOpenPath() override;

@@ -1,7 +1,10 @@
 #include "app/main_form.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -39,38 +43,62 @@ namespace {
 
 const QString INITIAL_LABEL = "Drag a 'T' or 'O' file here to load";
 
-// Acts on the next modal dialog as a user would, as soon as it opens, so that
-// a test never hangs in one. Fails the test if none opens while it lives, and
-// closes and fails any further one: a control that ran its action twice.
+// Acts on the next modal dialogs as a user would, one answer each in turn, as
+// soon as each opens, so that a test never hangs in one. Fails the test if
+// fewer open while it lives, and closes and fails any further one: a control
+// that ran its action twice, or a question that was not to be asked.
 class NextDialog {
 public:
-    explicit NextDialog(std::function<void(QWidget*)> answer) : answer_(std::move(answer))
+    using Answer = std::function<void(QWidget*)>;
+
+    explicit NextDialog(Answer answer) : NextDialog(std::vector<Answer>{std::move(answer)}) {}
+    explicit NextDialog(std::vector<Answer> answers) : answers_(std::move(answers))
     {
         QObject::connect(&poll_, &QTimer::timeout, [this] {
             QWidget* dialog = QApplication::activeModalWidget();
             if (!dialog || dialog == answered_.data())
                 return;
-            if (answeredOnce_) {
-                ADD_FAILURE() << "a second dialog opened";
+            if (next_ == answers_.size()) {
+                ADD_FAILURE() << "one dialog too many opened: " << dialog->metaObject()->className();
                 dialog->close();
                 return;
             }
-            answeredOnce_ = true;
             answered_ = dialog;
-            answer_(dialog);
+            answers_[next_++](dialog);
         });
         poll_.start(10);
     }
-    ~NextDialog() { EXPECT_TRUE(answeredOnce_) << "no dialog opened"; }
+    ~NextDialog() { EXPECT_EQ(next_, answers_.size()) << "too few dialogs opened"; }
     NextDialog(const NextDialog&) = delete;
     NextDialog& operator=(const NextDialog&) = delete;
 
 private:
-    std::function<void(QWidget*)> answer_;
+    std::vector<Answer> answers_;
+    std::size_t next_ = 0;
     QTimer poll_;
     QPointer<QWidget> answered_;
-    bool answeredOnce_ = false;
 };
+
+// Chooses `path` in a file prompt and confirms it.
+void ChooseFile(QWidget* dialog, const QString& path)
+{
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_TRUE(files);
+    files->selectFile(path);
+    static_cast<QDialog*>(files)->accept(); // QFileDialog hides it
+}
+
+// Answers the question whether to discard unsaved edits.
+NextDialog::Answer AnswerDiscard(QMessageBox::StandardButton answer)
+{
+    return [answer](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->windowTitle(), "Quorble Decoder");
+        EXPECT_TRUE(box->text().contains("not saved")) << box->text().toStdString();
+        box->button(answer)->click();
+    };
+}
 
 QAbstractButton* ButtonLabelled(QWidget* dialog, const QString& text)
 {
@@ -175,6 +203,7 @@ TEST_F(MainFormTest, StartsEmptyWithTidyCodeTickedInTheMiddleOfTheScreen)
     EXPECT_TRUE(TidyCode()->isChecked());
     EXPECT_TRUE(Text()->toPlainText().isEmpty());
     EXPECT_FALSE(Text()->isReadOnly());
+    EXPECT_FALSE(Child<QPushButton>("btnConvert")->isEnabled()) << "nothing to convert";
     EXPECT_TRUE(QFontInfo(Text()->font()).fixedPitch()) << Text()->font().family().toStdString();
     EXPECT_FALSE(form_.windowIcon().pixmap(64).isNull());
 }
@@ -303,16 +332,121 @@ TEST_F(MainFormTest, EndingTheProgramFromTheErrorReportLeavesTheEventLoopWithAFa
     EXPECT_EQ(QApplication::exec(), EXIT_FAILURE);
 }
 
+// Ending from the report of a failed save of edited text: going on asks
+// nothing; ending asks whether to discard the edits, and going back there
+// keeps the program running.
+TEST_F(MainFormTest, EndingTheProgramFromTheErrorReportAsksBeforeDiscardingEdits)
+{
+    static constexpr int STILL_RUNNING = 42;
+    struct Case {
+        const char* report;
+        std::optional<QMessageBox::StandardButton> question;
+        int status;
+    };
+    const Case cases[] = {
+        {"Continue", std::nullopt, STILL_RUNNING},
+        {"End Program", QMessageBox::Cancel, STILL_RUNNING},
+        {"End Program", QMessageBox::Discard, EXIT_FAILURE},
+    };
+    const QString unwritable = QString::fromStdString(files_.Path("missing/out.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.report) + (c.question == QMessageBox::Discard ? ", discard" : ""));
+        Text()->setPlainText("Author: ME");
+        QTest::keyClicks(Text(), "X");
+        std::vector<NextDialog::Answer> answers = {
+            [&](QWidget* dialog) { ChooseFile(dialog, unwritable); },
+            [&](QWidget* report) { ButtonLabelled(report, c.report)->click(); },
+        };
+        if (c.question)
+            answers.push_back(AnswerDiscard(*c.question));
+        NextDialog dialogs(answers);
+        QObject timers; // a timer left pending ends with its case
+        QTimer::singleShot(0, &timers, [&] {
+            QTest::mouseClick(Child<QPushButton>("btnSaveAsText"), Qt::LeftButton);
+            if (c.status == STILL_RUNNING)
+                QTimer::singleShot(100, &timers, [] { QCoreApplication::exit(STILL_RUNNING); });
+        });
+        QTimer::singleShot(10000, &timers, [] { QCoreApplication::exit(-1); });
+        EXPECT_EQ(QApplication::exec(), c.status);
+        EXPECT_EQ(Text()->toPlainText(), "XAuthor: ME");
+    }
+}
+
+TEST_F(MainFormTest, ClosingWithUnsavedEditsAsksAndGoingBackKeepsTheWindowOpen)
+{
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    DropFiles({Write("O.GAME", SampleObjectFile(2048))}, OverTheText());
+    QTest::qWait(50); // shown and coloured, which changes nothing
+    {
+        NextDialog none(std::vector<NextDialog::Answer>{});
+        EXPECT_TRUE(form_.close()) << "a text only loaded goes without a question";
+    }
+    form_.show();
+    QTest::keyClicks(Text(), "X");
+    {
+        NextDialog question(AnswerDiscard(QMessageBox::Cancel));
+        EXPECT_FALSE(form_.close());
+    }
+    EXPECT_TRUE(form_.isVisible());
+    EXPECT_TRUE(Text()->toPlainText().startsWith("X"));
+    {
+        NextDialog question(AnswerDiscard(QMessageBox::Discard));
+        EXPECT_TRUE(form_.close());
+    }
+    EXPECT_FALSE(form_.isVisible());
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+}
+
+TEST_F(MainFormTest, ConvertIsOfferedForAnObjectFileAndAnUndecodedFileSaysWhy)
+{
+    auto* convert = Child<QPushButton>("btnConvert");
+    DropFiles({Write("O.GAME", SampleObjectFile(2048))}, OverTheText());
+    EXPECT_TRUE(convert->isEnabled());
+    EXPECT_TRUE(Text()->placeholderText().isEmpty());
+
+    DropFiles({Write("readme", SampleObjectFile(2048))}, OverTheText());
+    EXPECT_FALSE(convert->isEnabled());
+    EXPECT_TRUE(Text()->toPlainText().isEmpty());
+    EXPECT_TRUE(Text()->placeholderText().startsWith("\"readme\" is not decoded: its file name begins with none of"))
+        << Text()->placeholderText().toStdString();
+
+    DropFiles({Write("T.GAME", Tokenise({"Author: ME"}))}, OverTheText());
+    EXPECT_FALSE(convert->isEnabled());
+    EXPECT_TRUE(Text()->placeholderText().isEmpty());
+}
+
+// The cursor says the window is at work while the text is filled, and is the
+// usual one again once the load ends, also when it fails.
+TEST_F(MainFormTest, ALoadShowsABusyCursorUntilItEndsAFailureIncluded)
+{
+    auto isBusy = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::WaitCursor;
+    };
+    std::vector<bool> busyWhileFilling;
+    QObject watcher;
+    QObject::connect(Text()->document(), &QTextDocument::contentsChanged, &watcher,
+                     [&] { busyWhileFilling.push_back(isBusy()); });
+    DropFiles({Write("O.GAME", SampleObjectFile(2048))}, OverTheText());
+    ASSERT_FALSE(busyWhileFilling.empty());
+    EXPECT_EQ(std::count(busyWhileFilling.begin(), busyWhileFilling.end(), false), 0);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    {
+        NextDialog report([&](QWidget* dialog) {
+            EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the report shows the usual cursor";
+            ButtonLabelled(dialog, "Continue")->click();
+        });
+        DropFiles({QString::fromStdString(files_.Path("O.MISSING"))}, OverTheText());
+    }
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
 TEST_F(MainFormTest, LoadFileOpensAPromptAndLoadsTheChosenFile)
 {
     const QZByteArray data = Tokenise({"Author: CHOSEN"});
     const QString path = Write("T.CHOSEN", data);
-    NextDialog prompt([&](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_TRUE(files);
-        files->selectFile(path);
-        static_cast<QDialog*>(files)->accept(); // QFileDialog hides it
-    });
+    NextDialog prompt([&](QWidget* dialog) { ChooseFile(dialog, path); });
     QTest::mouseClick(Child<QPushButton>("btnLoadFile"), Qt::LeftButton);
     EXPECT_EQ(form_.LoadedPath(), path.toStdString());
     EXPECT_EQ(Text()->toPlainText(), TextOf(Detokenise(data)));
@@ -341,17 +475,11 @@ TEST_F(MainFormTest, TypedTextIsSavedAsUtf8)
 {
     Text()->setPlainText(QString::fromUtf8("A\xC2\xA3\nB"));
     const std::string target = files_.Path("typed.txt");
-    NextDialog prompt([&](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_TRUE(files);
-        files->selectFile(QString::fromStdString(target));
-        static_cast<QDialog*>(files)->accept(); // QFileDialog hides it
-    });
+    NextDialog prompt([&](QWidget* dialog) { ChooseFile(dialog, QString::fromStdString(target)); });
     QTest::mouseClick(Child<QPushButton>("btnSaveAsText"), Qt::LeftButton);
     EXPECT_EQ(ReadWholeFile(target), (QZByteArray{'A', 0xC2, 0xA3, '\n', 'B', '\n'}));
 }
 
-// The files named on the command line, as the application leaves them.
 TEST_F(MainFormTest, StartsWithTheFirstFileNamedOnTheCommandLine)
 {
     const QZByteArray first = SampleObjectFile(2048);
@@ -361,7 +489,7 @@ TEST_F(MainFormTest, StartsWithTheFirstFileNamedOnTheCommandLine)
         SCOPED_TRACE(files.join(' ').toStdString());
         TQZMainForm window;
         window.show();
-        OpenStartFiles(window, QStringList{"quorble-decoder"} + files);
+        OpenStartFiles(window, files);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.LoadedPath().empty(); }));
         EXPECT_EQ(window.LoadedPath(), firstPath.toStdString());
         EXPECT_EQ(window.LoadedData(), first);
@@ -381,7 +509,7 @@ TEST_F(MainFormTest, AFileThatCannotBeReadAtStartIsReportedOverTheEmptyWindow)
         reported = true;
         ButtonLabelled(dialog, "Continue")->click();
     });
-    OpenStartFiles(form_, {"quorble-decoder", missing});
+    OpenStartFiles(form_, {missing});
     EXPECT_FALSE(reported) << "the file is opened once the event loop runs";
     ASSERT_TRUE(QTest::qWaitFor([&] { return reported; }));
     EXPECT_EQ(Label()->text(), INITIAL_LABEL);
@@ -389,9 +517,9 @@ TEST_F(MainFormTest, AFileThatCannotBeReadAtStartIsReportedOverTheEmptyWindow)
     EXPECT_TRUE(form_.isVisible());
 }
 
-TEST_F(MainFormTest, NoFileOnTheCommandLineLeavesTheWindowAsItStarts)
+TEST_F(MainFormTest, NoFileAtStartLeavesTheWindowAsItStarts)
 {
-    OpenStartFiles(form_, {"quorble-decoder"});
+    OpenStartFiles(form_, {});
     QTest::qWait(20);
     EXPECT_EQ(Label()->text(), INITIAL_LABEL);
     EXPECT_TRUE(form_.LoadedPath().empty());

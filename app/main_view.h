@@ -7,20 +7,34 @@
 #include "common/line_list.h"
 
 // What the file actions need of the window: its text area, its file-name
-// label, its Tidy Code option and its two file prompts. The window provides
-// these; tests provide a fake.
+// label, its Tidy Code option, its Convert button, its two file prompts and
+// its question before edits are discarded. The window provides these; tests
+// provide a fake.
 class MainView {
 public:
     virtual ~MainView() = default;
 
+    // Clearing or replacing the text fills it anew: it holds no edits after.
     virtual void ClearText() = 0;
     virtual void ReplaceLines(const LineList& lines) = 0;
     virtual std::size_t LineCount() const = 0;
     // The text area's lines as they stand now, with the user's edits.
     virtual LineList CurrentLines() const = 0;
+    // Whether the user changed the text since it was last filled or marked saved.
+    virtual bool IsTextEdited() const = 0;
+    virtual void MarkTextSaved() = 0;
+    // Shown in the text area while it is empty.
+    virtual void SetTextPlaceholder(const std::string& text) = 0;
 
     virtual void SetFileLabel(const std::string& text) = 0;
     virtual bool IsTidyCodeTicked() const = 0;
+    virtual void EnableConvert(bool enabled) = 0;
+    // Shows that a long piece of work is under way, or that it has ended.
+    virtual void ShowBusy(bool busy) = 0;
+
+    // Asks whether the text's unsaved edits may be discarded; false when the
+    // user chooses to go back.
+    virtual bool AskToDiscardEdits() = 0;
 
     // Each prompt gives the chosen full path, or nothing when cancelled.
     virtual std::optional<std::string> AskSavePath(const std::string& initialDirectory,

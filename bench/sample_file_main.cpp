@@ -4,8 +4,12 @@
 // --backward-branches writes a file of nothing but backward branches instead,
 // by default of the size that gives the largest tidied text of a valid file.
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/file_io.h"
 #include "testing/sample_object_file.h"
@@ -14,8 +18,24 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: quorble-sample OUT [--size BYTES] [--jump-heavy | --backward-branches] [--e] [--seed N]\n");
+    std::fprintf(stderr, "usage: quorble-sample OUT [--size BYTES] [--jump-heavy | --backward-branches] [--e] [--seed N]\n"
+                         "BYTES is at most %zu, the largest input quorble reads\n",
+                 INPUT_LIMIT);
     return 2;
+}
+
+// The word after argv[i], taken, as a whole decimal number of at most
+// `most`; nothing when there is none or it is something else.
+std::optional<std::uint64_t> NextNumber(int argc, char** argv, int& i, std::uint64_t most)
+{
+    if (i + 1 >= argc)
+        return std::nullopt;
+    const std::string_view word = argv[++i];
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
+    if (word.empty() || error != std::errc() || end != word.data() + word.size() || number > most)
+        return std::nullopt;
+    return number;
 }
 
 } // namespace
@@ -29,12 +49,19 @@ int main(int argc, char** argv)
     bool sizeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--size" && i + 1 < argc) {
-            options.size = std::stoul(argv[++i]);
+        if (word == "--size") {
+            const std::optional<std::uint64_t> size = NextNumber(argc, argv, i, INPUT_LIMIT);
+            if (!size)
+                return Usage();
+            options.size = static_cast<std::size_t>(*size);
             sizeGiven = true;
         }
-        else if (word == "--seed" && i + 1 < argc)
-            options.seed = std::stoull(argv[++i]);
+        else if (word == "--seed") {
+            const std::optional<std::uint64_t> seed = NextNumber(argc, argv, i, UINT64_MAX);
+            if (!seed)
+                return Usage();
+            options.seed = *seed;
+        }
         else if (word == "--jump-heavy")
             options.family = SampleFamily::JumpHeavy;
         else if (word == "--backward-branches")

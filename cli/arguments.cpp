@@ -4,7 +4,7 @@ namespace {
 
 std::string TakeValue(const std::vector<std::string>& words, std::size_t& i)
 {
-    if (i + 1 >= words.size())
+    if (i + 1 >= words.size() || words[i + 1].empty())
         throw UsageError("option " + words[i] + " needs a value");
     return words[++i];
 }

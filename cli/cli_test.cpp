@@ -1,20 +1,29 @@
 // Runs the quorble binary end to end on small files it writes itself.
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "common/file_io.h"
+#include "common/line_list.h"
 #include "decompiler/decompile.h"
 #include "testing/sample_object_file.h"
 #include "testing/test_directory.h"
 #include "tokens/tokenise.h"
+
+// The binary as a shell word.
+#define QUORBLE "'" QUORBLE_BINARY "'"
 
 namespace fs = std::filesystem;
 
@@ -45,15 +54,31 @@ protected:
         WriteFileAtomically(Path(name), bytes);
     }
 
+    // Runs `command` with the shell in the work folder and gives its exit
+    // status.
+    int Shell(const std::string& command) const
+    {
+        const int raw = std::system(("cd '" + (dir_.Root() / "work").string() + "' && " + command).c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
     // Runs quorble with `arguments` (a shell word list) in the work folder.
     Outcome Quorble(const std::string& arguments, const std::string& input = "") const
     {
         WriteFileAtomically((dir_.Root() / "stdin").string(), input);
-        const std::string command = "cd '" + (dir_.Root() / "work").string() + "' && '" QUORBLE_BINARY "' " + arguments +
-                                    " <'" + (dir_.Root() / "stdin").string() + "' >'" + (dir_.Root() / "stdout").string() +
-                                    "' 2>'" + (dir_.Root() / "stderr").string() + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_.Root() / "stdout"), Slurp(dir_.Root() / "stderr")};
+        const int status = Shell(QUORBLE " " + arguments + " <'" + (dir_.Root() / "stdin").string() + "' >'" +
+                                 (dir_.Root() / "stdout").string() + "' 2>'" + (dir_.Root() / "stderr").string() + "'");
+        return {status, Slurp(dir_.Root() / "stdout"), Slurp(dir_.Root() / "stderr")};
+    }
+
+    // Every file in the work folder with its bytes, and every folder with
+    // nothing, by their paths relative to it.
+    std::map<std::string, std::string> WorkContents() const
+    {
+        std::map<std::string, std::string> contents;
+        for (const std::string& name : WorkFiles())
+            contents[name] = fs::is_directory(Path(name)) ? "" : Slurp(Path(name));
+        return contents;
     }
 
     // Every file and folder in the work folder, as paths relative to it.
@@ -117,6 +142,101 @@ TEST_F(CliTest, TokenisesATextFileOrStandardInput)
     run = Quorble("tokenise - -o T.EMPTY");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Slurp(Path("T.EMPTY")), std::string("\r", 1) + std::string(15, '\0') + FRED_TOKENS.substr(20));
+
+    // Lines ended by a carriage return alone, as the token format's own.
+    Write("cr.txt", "Author: Fred\r" + SEP + "\rIF X\r");
+    run = Quorble("tokenise cr.txt -o -");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, FRED_TOKENS);
+    EXPECT_EQ(run.err, "");
+}
+
+// The packing rules drop the opening lines of a text that lacks them, and
+// the characters a token file cannot hold; the user is told, and the bytes
+// stay those of the rules.
+TEST_F(CliTest, TokeniseWarnsOfWhatThePackingRulesDrop)
+{
+    const std::string text = "NAME A\nDEFINE ACTION\nIF X\ncaf\xC3\xA9\n\tEND\n";
+    Write("odd.txt", text);
+    Outcome run = Quorble("tokenise odd.txt -o T.ODD");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "quorble: warning: odd.txt:1: the first line does not begin \"Author\": it gives no author's name and is"
+              " not packed\n"
+              "quorble: warning: odd.txt:2: the second line is not the separator line of 40 \"-\", and is not packed\n"
+              "quorble: warning: odd.txt:4: 3 characters that a token file cannot hold (bytes outside 32 to 126) were"
+              " dropped, the first on this line\n");
+    const QZByteArray packed = Tokenise(SplitLines(text));
+    EXPECT_EQ(Slurp(Path("T.ODD")), std::string(packed.begin(), packed.end()));
+
+    run = Quorble("tokenise - -o -", "Author: A\n" + SEP + "\nIF\x01\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "quorble: warning: standard input:3: 1 character that a token file cannot hold (bytes outside 32"
+                       " to 126) was dropped, the first on this line\n");
+}
+
+// A descriptor that the shell opened, named in any way, is written where it
+// stands: what the file behind it held before stays.
+TEST_F(CliTest, OutputThroughADescriptorKeepsWhatWasThere)
+{
+    Write("T.FRED", FRED_TOKENS);
+    Write("fred.txt", "Author: Fred\n" + SEP + "\nIF X\n");
+    fs::create_symlink("/dev/stdout", Path("out"));
+    const struct {
+        const char* command;
+        std::string written;
+    } cases[] = {
+        {QUORBLE " decode T.FRED -o /dev/stdout >> log", FRED_TEXT},
+        {QUORBLE " decode T.FRED -o /dev/stderr 2>> log", FRED_TEXT},
+        {QUORBLE " decode T.FRED -o /dev/fd/3 3>> log", FRED_TEXT},
+        {QUORBLE " decode T.FRED -o /proc/self/fd/1 >> log", FRED_TEXT},
+        {QUORBLE " decode T.FRED -o out >> log", FRED_TEXT},
+        {QUORBLE " tokenise fred.txt -o /dev/stdout >> log", FRED_TOKENS},
+        {"exec >> log; " QUORBLE " decode T.FRED -o /dev/stdout; echo E", FRED_TEXT + "E\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Write("log", "H\n");
+        EXPECT_EQ(Shell(c.command), 0);
+        EXPECT_EQ(Slurp(Path("log")), "H\n" + c.written);
+    }
+}
+
+// SIGQUIT, as Ctrl+\ at a terminal sends, while a large text is being
+// written: the temporary file, readable by its writer alone, is removed, and
+// the process ends by the signal. The writer runs at the lowest priority, so
+// that the test sees its temporary file on a busy machine too.
+TEST_F(CliTest, QuitDuringALargeWriteLeavesNoFile)
+{
+    const QZByteArray file = BackwardBranchFile(false, 20'000); // 49 MB of tidied text
+    Write("O.BIG", std::string(file.begin(), file.end()));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setpriority(PRIO_PROCESS, 0, 19);
+        std::signal(SIGQUIT, SIG_DFL); // a shell may have started the tests with it ignored
+        if (::chdir(Path("").c_str()) == 0)
+            ::execl(QUORBLE_BINARY, "quorble", "decode", "O.BIG", "-o", "big.txt", nullptr);
+        ::_exit(127);
+    }
+    // Waits for the temporary file, then holds the writer still to look at it.
+    std::optional<fs::path> temporary;
+    int status = 0;
+    while (!temporary && ::waitpid(child, &status, WNOHANG) == 0)
+        for (const auto& entry : fs::directory_iterator(Path("")))
+            if (entry.path().filename().string().starts_with(".quorble-"))
+                temporary = entry.path();
+    ASSERT_TRUE(temporary) << "the write ended before it was seen";
+    ::kill(child, SIGSTOP);
+    struct stat info {};
+    EXPECT_EQ(::stat(temporary->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ::kill(child, SIGQUIT);
+    ::kill(child, SIGCONT);
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"O.BIG"});
 }
 
 TEST_F(CliTest, WrongUsageExitsWithTwo)
@@ -135,6 +255,9 @@ TEST_F(CliTest, WrongUsageExitsWithTwo)
         "decode T.A -o a -o b",
         "tokenise T.A",
         "tokenise T.A --no-tidy -o x",
+        "decode T.A -o ''",
+        "decode T.A -d ''",
+        "tokenise T.A -o ''",
     };
     for (const char* arguments : cases) {
         Outcome run = Quorble(arguments);
@@ -172,6 +295,14 @@ TEST_F(CliTest, FileFailuresExitWithOneAndLeaveNoPartialFile)
     run = Quorble("decode T.A -o nodir/out.txt");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"T.A", "adir", "keep.txt"}));
+
+    // Endless input is refused at the limit, from a file or standard input.
+    run = Quorble("decode --as O /dev/zero");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quorble: Cannot read file \"/dev/zero\": too large (over 16 MiB)\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Shell(QUORBLE " decode --as O - </dev/zero 2>err"), 1);
+    EXPECT_EQ(Slurp(Path("err")), "quorble: Cannot read standard input: too large (over 16 MiB)\n");
 }
 
 // A file whose tidied text would pass the budget, with its block to the end:
@@ -265,8 +396,8 @@ TEST_F(CliTest, ConvertRefusesTokenFilesAndWritesNothingForAnEmptyFile)
 
     Write("O.EMPTY", "");
     run = Quorble("convert O.EMPTY");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("empty"), std::string::npos);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quorble: Cannot convert file \"O.EMPTY\": it is empty, so nothing was written\n");
     EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"O.EMPTY", "T.GAME"}));
 }
 
@@ -305,6 +436,7 @@ protected:
     {
         const Outcome run = Quorble(arguments);
         EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+        EXPECT_EQ(run.err, "") << arguments;
         return run.out;
     }
 
@@ -386,7 +518,10 @@ TEST_F(BatchTest, WrongUsageAndClashingNamesAreRefusedBeforeAnythingIsWritten)
     fs::copy_file(Path("O.ONE"), Path("disk/O.ONE"));
     Write("O.ONE.txt", "Author: A\n");
     Write("T.ONE.txt", "Author: B\n");
-    const std::vector<std::string> before = WorkFiles();
+    Write("T.K2", "Author: C\n");
+    fs::create_symlink("O.ONE", Path("link-to-one"));
+    fs::create_hard_link(Path("O.ONE"), Path("second-name"));
+    const std::map<std::string, std::string> before = WorkContents();
     const struct {
         const char* arguments;
         const char* reason;
@@ -396,6 +531,14 @@ TEST_F(BatchTest, WrongUsageAndClashingNamesAreRefusedBeforeAnythingIsWritten)
         {"tokenise O.ONE.txt T.ONE.txt -d out", "would both be written to"},
         {"convert O.ONE disk/O.ONE -d out", "would both be written to"},
         {"convert O.ONE eO.ONE", "over the input"},
+        {"decode O.ONE -o O.ONE", "over itself"},
+        {"decode O.ONE -o ./O.ONE", "over itself"},
+        {"decode O.ONE -o link-to-one", "over itself"},
+        {"decode --as O link-to-one -o O.ONE", "over itself"},
+        {"decode O.ONE -o second-name", "over itself"},
+        {"convert O.ONE -o O.ONE", "over itself"},
+        {"tokenise O.ONE.txt -o O.ONE.txt", "over itself"},
+        {"tokenise T.K2 -d .", "over itself"},
         {"decode O.ONE eO.TWO", "standard output"},
         {"decode O.ONE eO.TWO -o out", "-o"},
         {"convert O.ONE eO.TWO -o out", "-o"},
@@ -411,16 +554,18 @@ TEST_F(BatchTest, WrongUsageAndClashingNamesAreRefusedBeforeAnythingIsWritten)
         const Outcome run = Quorble(c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-        EXPECT_EQ(WorkFiles(), before);
+        EXPECT_TRUE(WorkContents() == before) << "a file was written or changed";
     }
 }
 
-TEST_F(BatchTest, AFolderThatCannotBeMadeFailsTheCall)
+TEST_F(BatchTest, AFolderThatCannotBeMadeFailsTheCallAndNamesTheFileInTheWay)
 {
     Write("taken", "a file, not a folder");
-    const Outcome run = Quorble("decode O.ONE T.THREE -d taken/out");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("\"taken/out\""), std::string::npos) << run.err;
+    for (const std::string folder : {"taken", "taken/out"}) {
+        const Outcome run = Quorble("decode O.ONE T.THREE -d " + folder);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "quorble: Cannot create folder \"" + folder + "\": \"taken\" is not a folder\n");
+    }
 }
 
 } // namespace

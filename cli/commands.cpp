@@ -14,12 +14,15 @@
 #include "common/line_list.h"
 #include "converter/convert.h"
 #include "files/file_kind.h"
+#include "tokens/packing_losses.h"
 #include "tokens/tokenise.h"
 
 namespace {
 
 // Decoded text is written a piece of whole lines at a time.
 constexpr std::size_t OUTPUT_PIECE_SIZE = 64 * 1024;
+
+constexpr std::string_view CANNOT_CONVERT = "Cannot convert file";
 
 QZByteArray ReadInput(const std::string& path)
 {
@@ -103,7 +106,7 @@ int RunCommand(const Arguments& arguments, const CommandRules& rules)
             } catch (const FileError& error) {
                 failure = error.what();
             } catch (const std::bad_alloc&) {
-                failure = "Out of memory for \"" + job.input + "\"";
+                failure = FileFailure(rules.failurePrefix, job.input, OUT_OF_MEMORY);
             }
         }
         if (!failure.empty()) {
@@ -122,26 +125,45 @@ void MakeText(const Job& job, const Arguments& arguments)
     WriteOutput(job.output, [&lines](const WritePiece& write) { WriteJoinedLines(lines, OUTPUT_PIECE_SIZE, write); });
 }
 
+// Packing drops, as its rules say, what a token file cannot hold; the user
+// hears of each kind of loss, with the line where it begins.
+void WarnOfPackingLosses(const std::string& input, const LineList& lines)
+{
+    const PackingLosses losses = FindPackingLosses(lines);
+    const std::string name = input == STANDARD_STREAM ? "standard input" : input;
+    if (losses.noAuthorLine)
+        PrintWarning(name +
+                     ":1: the first line does not begin \"Author\": it gives no author's name and is not packed");
+    if (losses.noSeparatorLine)
+        PrintWarning(name + ":2: the second line is not the separator line of 40 \"-\", and is not packed");
+    if (const std::size_t count = losses.droppedCharacters; count > 0)
+        PrintWarning(name + ":" + std::to_string(losses.firstLineWithDropped) + ": " + std::to_string(count) +
+                     (count == 1 ? " character" : " characters") +
+                     " that a token file cannot hold (bytes outside 32 to 126) " + (count == 1 ? "was" : "were") +
+                     " dropped, the first on this line");
+}
+
 void MakeTokens(const Job& job, const Arguments&)
 {
     const QZByteArray text = ReadInput(job.input);
     const LineList lines = SplitLines(BytesAsText(text));
+    WarnOfPackingLosses(job.input, lines);
     WriteOutput(job.output, Tokenise(lines));
 }
 
 void MakeConverted(const Job& job, const Arguments&)
 {
     const QZByteArray converted = Convert(ReadInput(job.input), IsEEdition(job.kind));
-    if (converted.empty()) {
-        PrintError("\"" + job.input + "\" is empty: nothing to convert, nothing written");
-        return;
-    }
+    if (converted.empty())
+        throw FileError(FileFailure(CANNOT_CONVERT, job.input, "it is empty, so nothing was written"));
     WriteOutput(job.output, converted);
 }
 
-constexpr CommandRules DECODE{UnknownKind, TextName, CommandRules::Output::StandardOutput, MakeText};
-constexpr CommandRules TOKENISE{nullptr, TokenName, CommandRules::Output::MustBeGiven, MakeTokens};
-constexpr CommandRules CONVERT{NotAnObjectFile, ConvertedName, CommandRules::Output::BesideInput, MakeConverted};
+constexpr CommandRules DECODE{UnknownKind, TextName, CommandRules::Output::StandardOutput, "Cannot decode file",
+                              MakeText};
+constexpr CommandRules TOKENISE{nullptr, TokenName, CommandRules::Output::MustBeGiven, "Cannot pack file", MakeTokens};
+constexpr CommandRules CONVERT{NotAnObjectFile, ConvertedName, CommandRules::Output::BesideInput, CANNOT_CONVERT,
+                               MakeConverted};
 
 } // namespace
 
@@ -163,4 +185,9 @@ int RunConvert(const Arguments& arguments)
 void PrintError(std::string_view message)
 {
     std::fprintf(stderr, "quorble: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+void PrintWarning(std::string_view message)
+{
+    PrintError("warning: " + std::string(message));
 }

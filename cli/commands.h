@@ -25,3 +25,5 @@ int RunConvert(const Arguments& arguments);
 
 // Writes "quorble: MESSAGE" as a line to standard error.
 void PrintError(std::string_view message);
+// Writes "quorble: warning: MESSAGE" as a line to standard error.
+void PrintWarning(std::string_view message);

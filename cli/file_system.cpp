@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "common/file_io.h"
 
 namespace fs = std::filesystem;
@@ -22,10 +24,40 @@ std::string PlaceOf(const std::string& path)
     return (error ? absolute.lexically_normal() : place).string();
 }
 
+std::optional<FileIdentity> IdentityOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+namespace {
+
+// The nearest of `directory` and the folders above it that exists as
+// something other than a folder.
+std::optional<fs::path> FileInTheWay(fs::path directory)
+{
+    for (; !directory.empty(); directory = directory.parent_path()) {
+        std::error_code missing;
+        const fs::file_status status = fs::status(directory, missing);
+        if (fs::exists(status))
+            return fs::is_directory(status) ? std::nullopt : std::optional(directory);
+        if (directory == directory.parent_path())
+            break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void MakeDirectory(const std::string& directory)
 {
     std::error_code error;
     fs::create_directories(directory, error);
-    if (error)
-        throw FileError("Cannot create folder \"" + directory + "\": " + error.message());
+    if (!error)
+        return;
+    const std::optional<fs::path> inTheWay = FileInTheWay(directory);
+    throw FileError(FileFailure("Cannot create folder", directory,
+                                inTheWay ? "\"" + inTheWay->string() + "\" is not a folder" : error.message()));
 }

@@ -32,11 +32,14 @@ std::string OutputPath(const Arguments& arguments, const CommandRules& rules, co
     return std::string(DirectoryOf(job.input)) + name;
 }
 
-// A result written where another of the same call goes, or over another
-// input, would make the outcome depend on the order of the files.
+// A result written over an input would lose it, and one written where
+// another result of the same call goes would make the outcome depend on the
+// order of the files. An input is matched by its place and, as a regular
+// file, by its identity, so that no spelling, link or second name hides it.
 void RefuseClashes(const std::vector<Job>& jobs)
 {
     std::map<std::string, const Job*> writers;
+    std::map<FileIdentity, const Job*> writersByIdentity;
     for (const Job& job : jobs) {
         if (!job.failure.empty() || job.output == STANDARD_STREAM)
             continue;
@@ -44,11 +47,22 @@ void RefuseClashes(const std::vector<Job>& jobs)
         if (!added)
             throw UsageError("\"" + other->second->input + "\" and \"" + job.input + "\" would both be written to \"" +
                              job.output + "\"");
+        if (const std::optional<FileIdentity> identity = IdentityOf(job.output))
+            writersByIdentity.emplace(*identity, &job);
     }
     for (const Job& job : jobs) {
-        const auto writer = writers.find(PlaceOf(job.input));
-        if (writer != writers.end() && writer->second != &job)
-            throw UsageError("\"" + writer->second->input + "\" would be written to \"" + writer->second->output +
+        if (job.input == STANDARD_STREAM)
+            continue;
+        const Job* writer = nullptr;
+        if (const auto byPlace = writers.find(PlaceOf(job.input)); byPlace != writers.end())
+            writer = byPlace->second;
+        else if (const std::optional<FileIdentity> identity = IdentityOf(job.input))
+            if (const auto byIdentity = writersByIdentity.find(*identity); byIdentity != writersByIdentity.end())
+                writer = byIdentity->second;
+        if (writer == &job)
+            throw UsageError("\"" + job.input + "\" would be written over itself, as \"" + job.output + "\"");
+        if (writer)
+            throw UsageError("\"" + writer->input + "\" would be written to \"" + writer->output +
                              "\", over the input \"" + job.input + "\"");
     }
 }
@@ -83,7 +97,6 @@ std::vector<Job> PlanJobs(const Arguments& arguments, const CommandRules& rules)
         if (job.failure.empty())
             job.output = OutputPath(arguments, rules, job);
     }
-    if (several)
-        RefuseClashes(jobs);
+    RefuseClashes(jobs);
     return jobs;
 }

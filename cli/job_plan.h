@@ -29,6 +29,9 @@ struct CommandRules {
     std::string (*outputName)(const std::string& input, FileKind kind);
     // Where the output goes with neither -o nor -d.
     Output withoutOption;
+    // How a failure of the command's own, not the system's, begins: "Cannot
+    // decode file".
+    std::string_view failurePrefix;
     // Reads the input and writes the output. Throws FileError.
     void (*make)(const Job& job, const Arguments& arguments);
 };
@@ -37,5 +40,7 @@ struct CommandRules {
 // written: the jobs of a call, each with where its result goes or why it
 // cannot be done. A call with -d or several files is a batch: in it a file of
 // a kind the command cannot do fails alone; a lone file of such a kind is
-// wrong usage, and UsageError is thrown.
+// wrong usage, and UsageError is thrown. So is a result that would be written
+// over one of the call's input files, its own included, or where another
+// result goes.
 std::vector<Job> PlanJobs(const Arguments& arguments, const CommandRules& rules);

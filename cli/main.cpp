@@ -42,8 +42,8 @@ void PrintUsage(std::FILE* stream)
                "  quorble --version   the version\n\n"
                "Exit status: 0 done, 1 a file failed (it could not be read or written, or, with -d or\n"
                "several files, its kind is unknown), 2 wrong usage, found before anything is written\n"
-               "(a lone file of unknown kind, several files with -o or to standard output, or two\n"
-               "results under one name).\n",
+               "(a lone file of unknown kind, several files with -o or to standard output, two results\n"
+               "under one name, or a result over an input file).\n",
                stream);
 }
 

@@ -11,9 +11,14 @@
 // What reading and writing files share: a descriptor's lifetime, and the
 // error that names the file and the system's reason.
 
+[[noreturn]] inline void Fail(std::string_view what, const std::string& path, std::string_view reason)
+{
+    throw FileError(FileFailure(what, path, reason));
+}
+
 [[noreturn]] inline void Fail(std::string_view what, const std::string& path, int error)
 {
-    throw FileError(std::string(what) + " \"" + path + "\": " + std::strerror(error));
+    Fail(what, path, std::strerror(error));
 }
 
 // Closes a descriptor on every path out of a scope.

@@ -9,9 +9,9 @@
 // never passes through a locale.
 using LineList = std::vector<std::string>;
 
-// Splits text into lines at LF. A final LF starts no further line, and a CR
-// right before an LF is dropped, so files written on either kind of system
-// read the same.
+// Splits text into lines at every line end: LF, CR followed by LF, or CR
+// alone, so that a text reads the same whichever system or editor wrote it.
+// A final line end starts no further line.
 LineList SplitLines(std::string_view text);
 
 // Every line followed by one LF, the last included.

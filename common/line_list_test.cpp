@@ -9,7 +9,7 @@ struct SplitCase {
     LineList lines;
 };
 
-TEST(SplitLines, SplitsAtLineFeedsAndDropsCarriageReturnBeforeThem)
+TEST(SplitLines, EndsALineAtLineFeedCarriageReturnOrBoth)
 {
     const SplitCase cases[] = {
         {"", {}},
@@ -19,9 +19,13 @@ TEST(SplitLines, SplitsAtLineFeedsAndDropsCarriageReturnBeforeThem)
         {"A\nB", {"A", "B"}},
         {"A\n\nB\n", {"A", "", "B"}},
         {"A\r\nB\r\n", {"A", "B"}},
-        {"A\r", {"A\r"}},         // a CR not followed by LF stays
-        {"A\rB\n", {"A\rB"}},
         {"\r\n\r\n", {"", ""}},
+        {"A\r", {"A"}},
+        {"A\rB\n", {"A", "B"}},
+        {"A\r\rB", {"A", "", "B"}},
+        {"A\r\r\n", {"A", ""}},    // CR, then CR LF: two line ends
+        {"A\n\rB", {"A", "", "B"}}, // LF, then CR: two line ends
+        {"\r", {""}},
     };
     for (const SplitCase& c : cases)
         EXPECT_EQ(SplitLines(c.text), c.lines) << '"' << c.text << '"';

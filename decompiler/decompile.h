@@ -51,11 +51,13 @@ void ScanCodeBlock(const QZByteArray& buffer, std::uint32_t loadBase, const Code
 
 // The most memory a decoded text may take, counted as the characters of its
 // lines and, for each line, about what holding a line costs besides them (its
-// record and its allocation). Every object file of up to 64 KB decodes well
-// within it: the largest text, from an e-edition file of 46,704 bytes of
-// nothing but backward branches, is about 270 MB. A larger file can give a
-// text that grows with the square of its size; that text is refused instead
-// of taking all of the machine's memory.
+// record and its allocation). A tidied text can grow with the square of a
+// block's length, and the blocks of several types may overlap on the same
+// code, so no size of file keeps its text below the limit: one block of
+// backward branches over the whole 16-bit range gives about 270 MB, and 31
+// overlapping blocks in a file of 16,744 bytes pass 1 GiB. Such a text is
+// refused instead of taking all of the machine's memory; its direct form is
+// far smaller.
 inline constexpr std::size_t TEXT_BUDGET = std::size_t{1} << 30;
 inline constexpr std::size_t LINE_COST = 64;
 

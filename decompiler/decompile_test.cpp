@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/hex.h"
+#include "common/object_layout.h"
 #include "decompiler/tidy/tidy_lines.h"
 #include "testing/sample_object_file.h"
 #include "testing/test_object_file.h"
@@ -378,6 +379,22 @@ TEST(TextBudget, ATextThatWouldPassItIsRefused)
     const QZByteArray file = BackwardBranchFile(false, 100'000);
     EXPECT_THROW(Decompile(file, false, true), TextTooLarge);
     EXPECT_LT(TextCost(Decompile(file, false, false)), TEXT_BUDGET / 100);
+}
+
+// Within the address range too, when the blocks of several types overlap:
+// 31 hits routines over one run of 4,126 branches, each back into the middle
+// of the one before, where no line begins, so that every block nests all of
+// them: 31 times one block's text, in a file of 16,744 bytes.
+TEST(TextBudget, OverlappingBlocksOfASmallFileCanPassIt)
+{
+    constexpr std::size_t SIZE = 16'744;
+    TestObjectFile file(SIZE);
+    for (int t = 1; t < object_layout::TYPE_COUNT; ++t)
+        file.Hits(t, object_layout::E_LOAD_BASE + object_layout::CODE_AREA);
+    for (std::size_t at = object_layout::CODE_AREA; at < SIZE; at += 4)
+        file.Code(at, {0xC9, 0x05, 0xD0, 0xFD});
+    EXPECT_THROW(Decompile(file.Bytes(), true, true), TextTooLarge);
+    EXPECT_LT(TextCost(Decompile(file.Bytes(), true, false)), TEXT_BUDGET / 50);
 }
 
 // The scan stops at the first line that takes the text past the budget.

@@ -95,8 +95,8 @@ LineList DecodeFile(const std::string& path, const QZByteArray& data, FileKind k
             return Decompile(data, IsEEdition(kind), tidy);
         return {};
     } catch (const TextTooLarge& tooLarge) {
-        throw FileError("Cannot decode file \"" + path + "\": " + tooLarge.what());
+        throw FileError(FileFailure("Cannot decode file", path, tooLarge.what()));
     } catch (const std::bad_alloc&) {
-        throw FileError("Cannot decode file \"" + path + "\": out of memory");
+        throw FileError(FileFailure("Cannot decode file", path, OUT_OF_MEMORY));
     }
 }

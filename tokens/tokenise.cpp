@@ -47,7 +47,7 @@ const KeywordsByFirstCharacter& Keywords()
 std::string_view AuthorName(std::string_view firstLine)
 {
     constexpr std::size_t NAME_START = 8;
-    if (firstLine.starts_with("Author") && firstLine.size() > NAME_START)
+    if (BeginsAuthorLine(firstLine) && firstLine.size() > NAME_START)
         return firstLine.substr(NAME_START);
     return {};
 }
@@ -111,6 +111,11 @@ void AppendEnding(QZByteArray& out)
 }
 
 } // namespace
+
+bool BeginsAuthorLine(std::string_view firstLine)
+{
+    return firstLine.starts_with("Author");
+}
 
 QZByteArray Tokenise(const LineList& lines)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "common/byte_array.h"
 #include "common/line_list.h"
 
@@ -9,3 +11,6 @@
 // cannot be packed (control characters, bytes from 128 up) is dropped. An
 // empty list packs as a single empty first line.
 QZByteArray Tokenise(const LineList& lines);
+
+// Whether a first line gives Tokenise the author's name: it begins "Author".
+bool BeginsAuthorLine(std::string_view firstLine);

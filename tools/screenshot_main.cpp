@@ -34,7 +34,7 @@ int main(int argc, char* argv[])
 
     TQZMainForm window;
     window.show();
-    OpenStartFiles(window, {QApplication::arguments().constFirst(), path});
+    OpenStartFiles(window, {path});
     // Give the window time to be mapped and painted before it is captured.
     QTimer::singleShot(1000, [&] {
         const bool saved = window.screen()->grabWindow(window.winId()).save(output);
