@@ -113,8 +113,10 @@ inline ByteWindow ReadWindow(std::span<const std::uint8_t> bytes, std::size_t p)
 }
 
 // Whether the template matches the window: it lies wholly inside the bytes
-// and every literal pair equals its byte.
-inline bool Matches(const ByteWindow& window, const ByteTemplate& pattern)
+// and every literal pair equals its byte. Anything that holds a template's
+// mask, value and length can be matched.
+template <class Literals>
+bool Matches(const ByteWindow& window, const Literals& pattern)
 {
     return (window.words[0] & pattern.mask[0]) == pattern.value[0] &&
            (window.words[1] & pattern.mask[1]) == pattern.value[1] && pattern.length <= window.available;
@@ -132,7 +134,8 @@ public:
         for (std::size_t row = 0; row < templates_.size(); ++row)
             for (unsigned first = 0; first < 256; ++first)
                 if (templates_[row].Accepts(0, static_cast<std::uint8_t>(first)))
-                    byFirstByte_[first].push_back({templates_[row], static_cast<std::uint8_t>(row)});
+                    byFirstByte_[first].push_back({templates_[row].mask, templates_[row].value,
+                                                   templates_[row].length, static_cast<std::uint8_t>(row)});
     }
 
     const ByteTemplate& operator[](std::size_t row) const { return templates_[row]; }
@@ -145,16 +148,19 @@ public:
             return std::nullopt;
         const ByteWindow window = ReadWindow(bytes, p);
         for (const Listed& entry : listed)
-            if (Matches(window, entry.hex))
+            if (Matches(window, entry))
                 return entry.row;
         return std::nullopt;
     }
 
 private:
-    // A template with its row, kept in each list it belongs to, so that a
-    // list is tried in one walk through memory.
+    // What a match of a template compares, with its row, kept in each list
+    // the template belongs to, so that a list is tried in one short walk
+    // through memory.
     struct Listed {
-        ByteTemplate hex;
+        std::array<std::uint64_t, TEMPLATE_WORDS> mask;
+        std::array<std::uint64_t, TEMPLATE_WORDS> value;
+        std::uint8_t length;
         std::uint8_t row;
     };
 

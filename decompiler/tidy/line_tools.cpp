@@ -36,8 +36,10 @@ void ReplaceAllIgnoringCase(std::string& line, std::string_view pattern, std::st
 LineIndex::LineIndex(const std::vector<std::string>& keys)
 {
     for (const std::string& key : keys) {
-        if (const auto offset = OffsetValue(key))
+        if (const auto offset = OffsetValue(key)) {
+            askedOffsets_.set(*offset);
             byOffset_.try_emplace(*offset, NONE);
+        }
         else
             byOtherKey_.try_emplace(key, NONE);
     }
@@ -49,6 +51,8 @@ void LineIndex::Record(std::string_view key, std::size_t line)
         throw std::length_error("too many lines to index");
     const auto value = static_cast<std::uint32_t>(line);
     if (const auto offset = OffsetValue(key)) {
+        if (!askedOffsets_[*offset])
+            return;
         if (const auto found = byOffset_.find(*offset); found != byOffset_.end())
             found->second = value;
     } else if (const auto found = byOtherKey_.find(std::string(key)); found != byOtherKey_.end()) {

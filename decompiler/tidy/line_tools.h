@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -108,7 +109,10 @@ private:
 
     // Four upper-case hexadecimal digits, the key of nearly every line, by
     // their value, which is quicker to read than to hash; every other key by
-    // its text. The line of each, or NONE.
+    // its text. The line of each, or NONE. Most lines have an offset key that
+    // nobody asked for: a set of the values asked for passes over those
+    // without a look-up.
+    std::bitset<0x10000> askedOffsets_;
     std::unordered_map<std::uint32_t, std::uint32_t> byOffset_;
     std::unordered_map<std::string, std::uint32_t> byOtherKey_;
 };
