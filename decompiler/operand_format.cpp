@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/hex.h"
-#include "decompiler/operand_tables.h"
+#include "decompiler/patterns.h"
 
 namespace {
 
@@ -85,49 +85,39 @@ void AppendDirectionWord(std::string& out, std::uint8_t v, std::string_view refe
     out += reference;
 }
 
-void AppendPiece(std::string& out, const TextPiece& piece, std::span<const std::uint8_t> bytes,
-                 std::size_t p, std::uint32_t loadBase)
-{
-    const std::uint8_t v = bytes[piece.k];
-    switch (piece.form) {
-    case PieceForm::Literal:
-        out += piece.text;
-        return;
-    case PieceForm::Decimal:
-        AppendDecimal(out, v);
-        return;
-    case PieceForm::Colour:
-        out += COLOURS[v % COLOURS.size()];
-        return;
-    case PieceForm::DirectionLetter:
-        out += DIRECTION_LETTERS[v % DIRECTION_LETTERS.size()];
-        return;
-    case PieceForm::EventNumber:
-        AppendDecimal(out, EventNumber(v));
-        return;
-    case PieceForm::BranchTarget:
-        AppendOffset(out, BranchTarget(p, piece.k, v));
-        return;
-    case PieceForm::BitNumber:
-        AppendBitNumber(out, v, piece.text);
-        return;
-    case PieceForm::DirectionWord:
-        AppendDirectionWord(out, v, piece.text);
-        return;
-    case PieceForm::Address:
-        AppendOffset(out, v * 256u + bytes[piece.kLow] - loadBase);
-        return;
-    case PieceForm::Chance:
-        AppendChance(out, v * 256u + bytes[piece.kLow]);
-        return;
-    }
-}
-
 } // namespace
 
-void FillOperands(std::string& out, const BytePattern& pattern, std::span<const std::uint8_t> bytes,
-                  std::size_t p, std::uint32_t loadBase)
+void AppendOperand(std::string& out, const Operand& operand, std::span<const std::uint8_t> bytes, std::size_t p,
+                   std::uint32_t loadBase)
 {
-    for (std::uint8_t i = 0; i < pattern.pieceCount; ++i)
-        AppendPiece(out, pattern.pieces[i], bytes, p, loadBase);
+    const std::uint8_t v = bytes[operand.k];
+    switch (operand.form) {
+    case OperandForm::Decimal:
+        AppendDecimal(out, v);
+        return;
+    case OperandForm::Colour:
+        out += COLOURS[v % COLOURS.size()];
+        return;
+    case OperandForm::DirectionLetter:
+        out += DIRECTION_LETTERS[v % DIRECTION_LETTERS.size()];
+        return;
+    case OperandForm::EventNumber:
+        AppendDecimal(out, EventNumber(v));
+        return;
+    case OperandForm::BranchTarget:
+        AppendOffset(out, BranchTarget(p, operand.k, v));
+        return;
+    case OperandForm::BitNumber:
+        AppendBitNumber(out, v, operand.reference);
+        return;
+    case OperandForm::DirectionWord:
+        AppendDirectionWord(out, v, operand.reference);
+        return;
+    case OperandForm::Address:
+        AppendOffset(out, v * 256u + bytes[operand.kLow] - loadBase);
+        return;
+    case OperandForm::Chance:
+        AppendChance(out, v * 256u + bytes[operand.kLow]);
+        return;
+    }
 }

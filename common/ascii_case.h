@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Text compared without regard to case: the ASCII letters A-Z match a-z, and
+// every other byte matches only itself.
+
+constexpr char FoldAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (FoldAscii(a[k]) != FoldAscii(b[k]))
+            return false;
+    return true;
+}
+
+// The first place from `from` on where `pattern` stands, or npos; the empty
+// pattern stands nowhere.
+std::size_t FindIgnoringCase(std::string_view text, std::string_view pattern, std::size_t from = 0);
