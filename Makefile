@@ -1,5 +1,7 @@
 # Set-up, build and test in one place. Every target that builds first
-# installs, only when missing, the Debian packages the project needs.
+# installs, only when missing, the Debian packages its goal needs. `make`
+# and `make run` build the two programs and their manual pages; the tests,
+# the benchmarks and the fuzz targets come with their own goals.
 
 BUILD      := build
 TEST_BUILD := build-test
@@ -8,19 +10,18 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_SANITIZE ?= ON
 
-.PHONY: all deps release test run install bench fuzz clean
+.PHONY: all release test run install bench fuzz clean
 
 all: release
 
-deps:
-	@tools/install-deps.sh
-
-release: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBLE_TESTS=OFF -DQUORBLE_WINDOW=ON -DQUORBLE_BENCH=ON
+release:
+	@tools/install-deps.sh build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBLE_TESTS=OFF -DQUORBLE_WINDOW=ON -DQUORBLE_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test, under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: deps
+test:
+	@tools/install-deps.sh test
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DQUORBLE_SANITIZE=ON -DQUORBLE_BENCH=OFF -DQUORBLE_WINDOW=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
@@ -33,16 +34,20 @@ install: release
 	cmake --install $(BUILD)
 
 # The benchmark suite, then whole-process timing against a disassembler and
-# of compiling a 64 KB file's text.
-bench: release
-	@tools/install-deps.sh --bench
+# of compiling a 64 KB file's text, in the release build with the benchmarks
+# added.
+bench:
+	@tools/install-deps.sh bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBLE_TESTS=OFF -DQUORBLE_WINDOW=ON -DQUORBLE_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bin/quorble-bench
 	tools/bench-peer.sh $(BUILD)
 	tools/bench-compile.sh $(BUILD)
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang, ASan, UBSan; with
 # FUZZ_SANITIZE=OFF and another FUZZ_BUILD, a faster campaign without them).
-fuzz: deps
+fuzz:
+	@tools/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORBLE_FUZZ=ON -DQUORBLE_FUZZ_SANITIZE=$(FUZZ_SANITIZE) -DQUORBLE_TESTS=OFF -DQUORBLE_BENCH=OFF -DQUORBLE_WINDOW=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)

@@ -5,9 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-
-#include "app/document_lines.h"
+#include <QTextDocument>
 
 FindBar::FindBar(QPlainTextEdit* text, QWidget* parent)
     : QWidget(parent), text_(text), field_(new QLineEdit(this)), status_(new QLabel(this))
@@ -27,8 +25,12 @@ FindBar::FindBar(QPlainTextEdit* text, QWidget* parent)
     layout->addWidget(field_, 1);
     layout->addWidget(status_, 1);
 
-    connect(field_, &QLineEdit::textEdited, this,
-            [this] { Find(PositionOf(text_->textCursor().selectionStart()), FindDirection::Forward); });
+    // As the text grows, the match found so far is found again, longer.
+    connect(field_, &QLineEdit::textEdited, this, [this] {
+        QTextCursor from = text_->textCursor();
+        from.setPosition(from.selectionStart());
+        Find(from, false);
+    });
     hide();
 }
 
@@ -45,14 +47,15 @@ void FindBar::Close()
     text_->setFocus(Qt::OtherFocusReason);
 }
 
+// From the cursor, past the match it selects.
 void FindBar::FindNext()
 {
-    Find(PositionOf(text_->textCursor().selectionEnd()), FindDirection::Forward);
+    Find(text_->textCursor(), false);
 }
 
 void FindBar::FindPrevious()
 {
-    Find(PositionOf(text_->textCursor().selectionStart()), FindDirection::Backward);
+    Find(text_->textCursor(), true);
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
@@ -70,28 +73,23 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FindBar::Find(TextPosition from, FindDirection direction)
+void FindBar::Find(const QTextCursor& from, bool backward)
 {
     const QString needle = field_->text();
     status_->clear();
     if (needle.isEmpty())
         return;
     const QTextDocument& document = *text_->document();
-    const std::optional<TextMatch> match = FindMatch(DocumentLines(document), Utf16Of(needle), from, direction);
-    if (!match) {
+    const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    QTextCursor match = document.find(needle, from, flags);
+    if (match.isNull()) {
+        QTextCursor otherEnd(text_->document());
+        otherEnd.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+        match = document.find(needle, otherEnd, flags);
+    }
+    if (match.isNull()) {
         status_->setText(tr("No matches"));
         return;
     }
-    const int start = document.findBlockByNumber(static_cast<int>(match->start.line)).position() +
-                      static_cast<int>(match->start.column);
-    QTextCursor cursor(text_->document());
-    cursor.setPosition(start);
-    cursor.setPosition(start + static_cast<int>(match->length), QTextCursor::KeepAnchor);
-    text_->setTextCursor(cursor);
-}
-
-TextPosition FindBar::PositionOf(int documentPosition) const
-{
-    const QTextBlock block = text_->document()->findBlock(documentPosition);
-    return {static_cast<std::size_t>(block.blockNumber()), static_cast<std::size_t>(documentPosition - block.position())};
+    text_->setTextCursor(match);
 }

@@ -6,20 +6,13 @@ namespace {
 
 constexpr std::u16string_view JUMP = u"GOTO ";
 constexpr std::u16string_view OFFSET_PREFIX = u"0x";
+constexpr std::u16string_view OFFSET_END = u": ";
 constexpr std::u16string_view LABEL_LINE = u"LABEL ";
 
 std::u16string_view WithoutIndent(std::u16string_view line)
 {
     const std::size_t start = line.find_first_not_of(u' ');
     return start == std::u16string_view::npos ? std::u16string_view() : line.substr(start);
-}
-
-// The text a line that a target names starts with, after its indent.
-std::u16string LineStartNamedBy(std::u16string_view target)
-{
-    if (target.starts_with(OFFSET_PREFIX))
-        return std::u16string(target.substr(OFFSET_PREFIX.size())) + u": ";
-    return std::u16string(LABEL_LINE) + std::u16string(target);
 }
 
 } // namespace
@@ -35,18 +28,15 @@ std::optional<std::u16string> JumpTargetAt(std::u16string_view line, std::size_t
     return std::nullopt;
 }
 
-std::optional<std::size_t> LineOfJumpTarget(const TextLines& lines, std::u16string_view target)
+// A label line is the whole line; a code line goes on after its offset.
+bool IsLineOfJumpTarget(std::u16string_view line, std::u16string_view target)
 {
     if (target.empty() || target == OFFSET_PREFIX)
-        return std::nullopt;
-    const std::u16string wanted = LineStartNamedBy(target);
-    // A label line is the whole line; a code line goes on after its offset.
-    const bool wholeLine = !target.starts_with(OFFSET_PREFIX);
-    for (std::size_t index = 0; index < lines.Count(); ++index) {
-        const std::u16string line = lines.Line(index);
-        const std::u16string_view text = WithoutIndent(line);
-        if (wholeLine ? text == wanted : text.starts_with(wanted))
-            return index;
+        return false;
+    const std::u16string_view text = WithoutIndent(line);
+    if (target.starts_with(OFFSET_PREFIX)) {
+        const std::u16string_view offset = target.substr(OFFSET_PREFIX.size());
+        return text.starts_with(offset) && text.substr(offset.size()).starts_with(OFFSET_END);
     }
-    return std::nullopt;
+    return text.starts_with(LABEL_LINE) && text.substr(LABEL_LINE.size()) == target;
 }

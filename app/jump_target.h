@@ -5,15 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/text_lines.h"
-
 // The target of the jump that `column` of `line` lies on: the word after a
 // "GOTO ", when the column lies within it or right after its last character.
 // Tidied text names a label there ("GOTO Label0112"), direct text a file
 // offset ("GOTO 0x0112").
 std::optional<std::u16string> JumpTargetAt(std::u16string_view line, std::size_t column);
 
-// The first line that a jump target names: for a label name the line
+// Whether `line` is one that a jump target names: for a label name the line
 // "LABEL" and that name, however far indented; for "0x" and an offset the
-// code line that starts with that offset and ": ". Nothing when no line does.
-std::optional<std::size_t> LineOfJumpTarget(const TextLines& lines, std::u16string_view target);
+// code line that starts with that offset and ": ". The window goes to the
+// first such line.
+bool IsLineOfJumpTarget(std::u16string_view line, std::u16string_view target);

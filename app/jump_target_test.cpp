@@ -31,17 +31,28 @@ TEST(JumpTargetTest, TheWordAfterGotoIsTheTargetWhereverTheCursorTouchesIt)
 
 TEST(JumpTargetTest, ATargetNamesItsLabelLineOrItsCodeLine)
 {
-    const TextLineList tidied({u"DEFINE ACTION", u"  IF KEY GOTO Label0112", u"  LABEL Label01120",
-                               u"    LABEL Label0112", u"  LABEL Label0112"});
-    EXPECT_EQ(LineOfJumpTarget(tidied, u"Label0112"), 3u);
-    EXPECT_EQ(LineOfJumpTarget(tidied, u"Label0200"), std::nullopt);
-
-    const TextLineList direct({u"00F0: IF KEY GOTO 0x0112", u"00F4: GOTO 0x0112", u"0112: END", u"10112: END"});
-    EXPECT_EQ(LineOfJumpTarget(direct, u"0x0112"), 2u);
-    EXPECT_EQ(LineOfJumpTarget(direct, u"0x10112"), 3u);
-    EXPECT_EQ(LineOfJumpTarget(direct, u"0x0113"), std::nullopt);
-    EXPECT_EQ(LineOfJumpTarget(direct, u"0x"), std::nullopt);
-    EXPECT_EQ(LineOfJumpTarget(direct, u""), std::nullopt);
+    struct Case {
+        std::u16string_view line, target;
+        bool named;
+    };
+    const Case cases[] = {
+        {u"    LABEL Label0112", u"Label0112", true},
+        {u"LABEL Label0112", u"Label0112", true},
+        {u"  LABEL Label01120", u"Label0112", false},
+        {u"  IF KEY GOTO Label0112", u"Label0112", false},
+        {u"DEFINE ACTION", u"Label0112", false},
+        {u"0112: END", u"0x0112", true},
+        {u"10112: END", u"0x10112", true},
+        {u"10112: END", u"0x0112", false},
+        {u"00F0: IF KEY GOTO 0x0112", u"0x0112", false},
+        {u"0112", u"0x0112", false},
+        {u"0112: END", u"0x0113", false},
+        {u": END", u"0x", false},
+        {u"", u"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsLineOfJumpTarget(c.line, c.target), c.named)
+            << std::string(c.line.begin(), c.line.end()) << " for " << std::string(c.target.begin(), c.target.end());
 }
 
 } // namespace

@@ -104,19 +104,7 @@ std::string TextAreaTextOf(const LineList& lines)
 
 LineList LinesOfTextAreaText(std::string_view text)
 {
-    LineList lines;
-    if (text.empty())
-        return lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            return lines;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    return text.empty() ? LineList() : SplitLines(std::string(text) + '\n');
 }
 
 TQZMainForm::TQZMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TQZMainForm>())

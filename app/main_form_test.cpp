@@ -134,7 +134,7 @@ TEST(TextAreaLines, LineFeedsSeparateTheLinesAndEveryListComesBack)
         {{"A", "B"}, "A\nB"},
         {{"A", ""}, "A\n"},
         {{"", "", ""}, "\n\n"},
-        {{"  IF KEY", "\r", "\xC2\xA3"}, "  IF KEY\n\r\n\xC2\xA3"},
+        {{"  IF KEY", "\t", "\xC2\xA3"}, "  IF KEY\n\t\n\xC2\xA3"}, // the area holds no CR: each starts a line
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -706,6 +706,23 @@ TEST_F(ReadingTest, TheFindBarFindsAsYouTypeGoesOnAndBackAndWraps)
     Press(Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(Text()->hasFocus());
+}
+
+// A match that is the only one, on the starting line, is found round the end
+// either way.
+TEST_F(ReadingTest, TheFindBarWrapsRoundToTheStartingLine)
+{
+    auto* field = Child<QLineEdit>("findText");
+    ShowText(SCRIPT);
+    PutCursor(4, 5);
+    Press(Qt::CTRL | Qt::Key_F);
+    QTest::keyClicks(field, "score(");
+    EXPECT_EQ(MatchStart(), std::make_pair(4, 4)) << "typed past its start";
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Return), Qt::SHIFT | Qt::Key_Return}) {
+        Press(key);
+        EXPECT_EQ(MatchStart(), std::make_pair(4, 4)) << QKeySequence(key).toString().toStdString();
+        EXPECT_EQ(Text()->textCursor().selectedText(), "SCORE(");
+    }
 }
 
 TEST_F(ReadingTest, FollowingAJumpGoesToItsLineCentredAndAltLeftComesBack)

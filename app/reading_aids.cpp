@@ -9,10 +9,10 @@
 #include <QShortcut>
 #include <QTextBlock>
 
-#include "app/document_lines.h"
 #include "app/find_bar.h"
 #include "app/jump_target.h"
 #include "app/script_colourer.h"
+#include "app/utf16_view.h"
 
 namespace {
 
@@ -49,12 +49,13 @@ void ReadingAids::FollowJumpAtCursor()
         JumpTargetAt(Utf16Of(line), static_cast<std::size_t>(cursor.positionInBlock()));
     if (!target)
         return;
-    const QTextDocument& document = *text_->document();
-    const std::optional<std::size_t> targetLine = LineOfJumpTarget(DocumentLines(document), *target);
-    if (!targetLine)
-        return;
-    trail_.push_back(cursor.position());
-    MoveCursorTo(document.findBlockByNumber(static_cast<int>(*targetLine)).position());
+    for (QTextBlock block = text_->document()->begin(); block.isValid(); block = block.next()) {
+        if (IsLineOfJumpTarget(Utf16Of(block.text()), *target)) {
+            trail_.push_back(cursor.position());
+            MoveCursorTo(block.position());
+            return;
+        }
+    }
 }
 
 void ReadingAids::GoBack()

@@ -6,8 +6,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "app/document_lines.h"
 #include "app/script_colours.h"
+#include "app/utf16_view.h"
 
 namespace {
 

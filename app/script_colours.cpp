@@ -67,9 +67,7 @@ bool IsKeyword(std::u16string_view word)
 
 bool IsFrameLine(std::u16string_view line, bool firstLine)
 {
-    if (firstLine && line.starts_with(u"Author:"))
-        return true;
-    return line.size() == SEPARATOR_LENGTH && line.find_first_not_of(u'-') == std::u16string_view::npos;
+    return (firstLine && line.starts_with(u"Author:")) || IsSeparatorLine(line);
 }
 
 // A word's colour where it stands on its own; `offsetPlace` when the word

@@ -42,12 +42,12 @@ void BM_TidyStep(benchmark::State& state)
     LineList input = Decompile(GenerateObjectFile(options), false, false);
     const auto step = static_cast<std::size_t>(state.range(0));
     for (std::size_t before = 0; before < step; ++before)
-        TIDY_STEPS[before](input);
+        TIDY_STEPS[before].rewrite(input);
     for (auto _ : state) {
         state.PauseTiming();
         LineList lines = input;
         state.ResumeTiming();
-        TIDY_STEPS[step](lines);
+        TIDY_STEPS[step].rewrite(lines);
         benchmark::DoNotOptimize(lines.data());
     }
     state.counters["lines"] = static_cast<double>(input.size());

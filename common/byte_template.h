@@ -113,54 +113,57 @@ inline ByteWindow ReadWindow(std::span<const std::uint8_t> bytes, std::size_t p)
 }
 
 // Whether the template matches the window: it lies wholly inside the bytes
-// and every literal pair equals its byte.
-inline bool Matches(const ByteWindow& window, const ByteTemplate& pattern)
+// and every literal pair equals its byte. Anything that holds a template's
+// mask, value and length can be matched.
+template <class Literals>
+bool Matches(const ByteWindow& window, const Literals& pattern)
 {
-    return pattern.length <= window.available && (window.words[0] & pattern.mask[0]) == pattern.value[0] &&
-           (window.words[1] & pattern.mask[1]) == pattern.value[1];
+    return (window.words[0] & pattern.mask[0]) == pattern.value[0] &&
+           (window.words[1] & pattern.mask[1]) == pattern.value[1] && pattern.length <= window.available;
 }
 
-// A table of templates, tried in table order, with an index: a position
-// tries only the templates that can match its first byte and the byte at a
-// key position chosen for that first byte, which gives the same first match
-// as trying them all. The key position is where the templates that begin
-// with that byte differ most: for a call, the routine's address; for a
-// statement that loads its operand first, the routine after it. The first
-// byte alone leaves dozens of templates to try, the pair a few.
-class TemplateTable {
+// Templates tried in table order, each position trying only those that can
+// begin with its byte: the list of each first byte is made once, by a walk
+// over the table, and gives the same first match as trying them all.
+class TemplateIndex {
 public:
-    explicit TemplateTable(std::vector<ByteTemplate> templates);
+    explicit TemplateIndex(std::vector<ByteTemplate> templates) : templates_(std::move(templates))
+    {
+        if (templates_.size() > 256)
+            throw std::invalid_argument("template numbers are held in bytes");
+        for (std::size_t row = 0; row < templates_.size(); ++row)
+            for (unsigned first = 0; first < 256; ++first)
+                if (templates_[row].Accepts(0, static_cast<std::uint8_t>(first)))
+                    byFirstByte_[first].push_back({templates_[row].mask, templates_[row].value,
+                                                   templates_[row].length, static_cast<std::uint8_t>(row)});
+    }
 
     const ByteTemplate& operator[](std::size_t row) const { return templates_[row]; }
 
     // The first template, in table order, that matches at p (below the size).
-    // A key byte past the end of the bytes reads as 0: the templates that
-    // need that byte fail the full test. The window is read only where some
-    // template is left to try, which is seldom in code that calls no routine.
     std::optional<std::size_t> FirstMatchAt(std::span<const std::uint8_t> bytes, std::size_t p) const
     {
-        const std::uint8_t first = bytes[p];
-        const std::size_t keyAt = p + keyAt_[first];
-        const std::uint8_t key = keyAt < bytes.size() ? bytes[keyAt] : 0;
-        const std::vector<std::uint8_t>& rows = lists_[keyLists_[keyListsOf_[first]][key]];
-        if (rows.empty())
+        const std::vector<Listed>& listed = byFirstByte_[bytes[p]];
+        if (listed.empty())
             return std::nullopt;
         const ByteWindow window = ReadWindow(bytes, p);
-        for (const std::uint8_t row : rows)
-            if (Matches(window, templates_[row]))
-                return row;
+        for (const Listed& entry : listed)
+            if (Matches(window, entry))
+                return entry.row;
         return std::nullopt;
     }
 
 private:
-    void IndexFirstByte(std::uint8_t first, const std::vector<std::uint8_t>& rows);
+    // What a match of a template compares, with its row, kept in each list
+    // the template belongs to, so that a list is tried in one short walk
+    // through memory.
+    struct Listed {
+        std::array<std::uint64_t, TEMPLATE_WORDS> mask;
+        std::array<std::uint64_t, TEMPLATE_WORDS> value;
+        std::uint8_t length;
+        std::uint8_t row;
+    };
 
     std::vector<ByteTemplate> templates_;
-    std::array<std::uint8_t, 256> keyAt_{};
-    // The list of each key byte, in a block for each first byte that some
-    // template takes; block 0, of every other first byte, gives the empty list.
-    using KeyLists = std::array<std::uint16_t, 256>;
-    std::array<std::uint16_t, 256> keyListsOf_{};
-    std::vector<KeyLists> keyLists_ = std::vector<KeyLists>(1);
-    std::vector<std::vector<std::uint8_t>> lists_;
+    std::array<std::vector<Listed>, 256> byFirstByte_;
 };

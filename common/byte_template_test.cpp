@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/seeded_random.h"
+
 namespace {
 
 TEST(ReadByteTemplate, ReadsLiteralPairsAndSlots)
@@ -65,17 +67,17 @@ TEST(Matches, NeedsEveryLiteralAndTheWholeTemplateInsideTheBytes)
         EXPECT_EQ(Matches(ReadWindow(c.bytes, c.p), ReadByteTemplate(c.hex)), c.matches) << c.name;
 }
 
-TemplateTable TableOf(std::vector<std::string> hexes)
+TemplateIndex TableOf(std::vector<std::string> hexes)
 {
     std::vector<ByteTemplate> templates;
     for (const std::string& hex : hexes)
         templates.push_back(ReadByteTemplate(hex));
-    return TemplateTable(std::move(templates));
+    return TemplateIndex(std::move(templates));
 }
 
-TEST(TemplateTable, FindsTheFirstMatchInTableOrder)
+TEST(TemplateIndex, FindsTheFirstMatchInTableOrder)
 {
-    const TemplateTable table = TableOf({"A9xx20AE19", "A9xx", "xx05", "60"});
+    const TemplateIndex table = TableOf({"A9xx20AE19", "A9xx", "xx05", "60"});
     struct Case {
         std::vector<std::uint8_t> bytes;
         std::size_t p;
@@ -98,11 +100,10 @@ TEST(TemplateTable, FindsTheFirstMatchInTableOrder)
 // The index must not change which template matches first: random bytes,
 // drawn mostly from the literals so that templates match often and fail
 // late, give what trying every template in table order gives. The table has
-// the shapes the index is built for: calls told apart by their address,
-// operands loaded before a call, templates that begin with a slot or end
-// before the key position, and one that shares its first two bytes with a
-// longer one.
-TEST(TemplateTable, FindsWhatTryingEveryTemplateFinds)
+// calls told apart by their address, operands loaded before a call, a
+// template that begins with a slot and one that shares its first two bytes
+// with a longer one.
+TEST(TemplateIndex, FindsWhatTryingEveryTemplateFinds)
 {
     const std::vector<std::string> hexes = {
         "A9xx8533A9yy853420431DB0zz", "A9xx20131C", "A9xx4C131C", "A9xx8569", "A949D0xx", "20EA17",
@@ -115,12 +116,11 @@ TEST(TemplateTable, FindsWhatTryingEveryTemplateFinds)
             if (!templates.back().isSlot[k])
                 alphabet.push_back(templates.back().literal[k]);
     }
-    const TemplateTable table(templates);
-    std::uint32_t state = 777;
-    const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+    const TemplateIndex table(templates);
+    SeededRandom random(777);
     std::vector<std::uint8_t> bytes(20000);
     for (std::uint8_t& byte : bytes)
-        byte = next() % 5 == 0 ? static_cast<std::uint8_t>(next()) : alphabet[next() % alphabet.size()];
+        byte = random.Percent(20) ? random.Byte() : alphabet[random.Below(alphabet.size())];
     for (std::size_t p = 0; p < bytes.size(); ++p) {
         const ByteWindow window = ReadWindow(bytes, p);
         const auto expected = std::ranges::find_if(templates, [&](const ByteTemplate& t) { return Matches(window, t); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -18,10 +20,10 @@ inline const std::string SEPARATOR_LINE(SEPARATOR_LENGTH, '-');
 inline constexpr std::size_t AUTHOR_FIELD_SIZE = 16;
 inline constexpr std::uint8_t CARRIAGE_RETURN = 13;
 
-inline bool IsSeparatorLine(std::string_view line)
-{
-    return line.size() == SEPARATOR_LENGTH && line.find_first_not_of('-') == std::string_view::npos;
-}
+// Whether a line, of 8-bit text or of the window's UTF-16, is a separator line.
+inline constexpr auto IsSeparatorLine = [](const auto& line) {
+    return std::size(line) == SEPARATOR_LENGTH && std::ranges::all_of(line, [](auto c) { return c == '-'; });
+};
 
 inline bool IsPrintableAscii(std::uint8_t byte)
 {

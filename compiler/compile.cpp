@@ -10,7 +10,7 @@
 #include "compiler/round_trip_check.h"
 #include "compiler/script_text.h"
 #include "compiler/tidied_layout.h"
-#include "decompiler/tidy/line_text.h"
+#include "common/ascii_case.h"
 
 namespace {
 

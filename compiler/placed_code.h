@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compiler/statement_forms.h"
-#include "decompiler/code_block.h"
+#include "decompiler/decompile.h"
 
 // Code with its place in the file: what the layouts make of a script's
 // blocks, direct or tidied, and what the object file is written from.

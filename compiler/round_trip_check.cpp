@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "decompiler/decompile.h"
-#include "decompiler/text_budget.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "common/hex.h"
 #include "common/text_form.h"
-#include "decompiler/flag_names.h"
+#include "decompiler/patterns.h"
 
 namespace {
 

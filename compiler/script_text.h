@@ -11,7 +11,7 @@
 #include "common/line_list.h"
 #include "common/object_layout.h"
 #include "compiler/compile_errors.h"
-#include "decompiler/code_block.h"
+#include "decompiler/decompile.h"
 
 // A script's text split into the parts of an object file: the author's
 // name, and for each of the 32 types its flags and its code block. The text

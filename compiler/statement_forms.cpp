@@ -5,13 +5,13 @@
 #include <span>
 #include <stdexcept>
 
+#include "common/ascii_case.h"
 #include "common/byte_template.h"
 #include "common/hex.h"
 #include "converter/conversions.h"
-#include "decompiler/byte_pattern.h"
 #include "decompiler/operand_format.h"
 #include "decompiler/patterns.h"
-#include "decompiler/tidy/line_text.h"
+#include "decompiler/templates.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr std::uint32_t CURRENT_PLACE_VALUE = 0x42;
 
 // A piece of a statement's text as a line reads it.
 struct ShapePiece {
-    PieceForm form = PieceForm::Literal;
+    std::optional<OperandForm> form; // nothing for literal text
     std::string text;       // a literal; for an operand, its reference as the template writes it
     std::uint8_t operand = 0; // the operand's number among the row's operands
     bool vanished = false;  // a direction naming the current place: no text, and no comma before it
@@ -61,20 +61,30 @@ std::uint8_t RowOf(std::string_view hex)
     throw std::logic_error("no template has this hex form");
 }
 
-const BytePattern& PatternOf(std::uint8_t row)
+const Template& TemplateOf(std::uint8_t row)
 {
-    return CompiledPatterns().patterns[row];
+    return Templates()[row];
 }
 
-std::span<const TextPiece> PiecesOf(std::uint8_t row)
+// The operands of a row's text template, in their order, gathered once.
+const std::vector<Operand>& OperandsOf(std::uint8_t row)
 {
-    const BytePattern& pattern = PatternOf(row);
-    return std::span(pattern.pieces).first(pattern.pieceCount);
+    static const std::vector<std::vector<Operand>> OPERANDS = [] {
+        std::vector<std::vector<Operand>> table;
+        for (const Template& t : Templates()) {
+            std::vector<Operand>& operands = table.emplace_back();
+            for (const TextPiece& piece : t.text)
+                if (const auto* operand = std::get_if<Operand>(&piece))
+                    operands.push_back(*operand);
+        }
+        return table;
+    }();
+    return OPERANDS[row];
 }
 
-bool HasForm(std::uint8_t row, PieceForm form)
+bool HasForm(std::uint8_t row, OperandForm form)
 {
-    return std::ranges::any_of(PiecesOf(row), [form](const TextPiece& piece) { return piece.form == form; });
+    return std::ranges::any_of(OperandsOf(row), [form](const Operand& operand) { return operand.form == form; });
 }
 
 RowFacts FactsOf(const ByteTemplate& bytes)
@@ -106,7 +116,7 @@ RowFacts FactsOf(const ByteTemplate& bytes)
 void ReplaceInLiterals(std::vector<ShapePiece>& pieces, std::string_view from, std::string_view to)
 {
     for (ShapePiece& piece : pieces)
-        if (piece.form == PieceForm::Literal)
+        if (!piece.form)
             ReplaceAllIgnoringCase(piece.text, from, to);
 }
 
@@ -115,7 +125,7 @@ public:
     ShapeTable()
     {
         for (std::uint8_t row = 0; row < PATTERNS.size(); ++row) {
-            facts_.push_back(FactsOf(PatternOf(row).bytes));
+            facts_.push_back(FactsOf(TemplateOf(row).hex));
             facts_.back().extendable = IsExtendable(row);
             AddRow(row);
         }
@@ -155,12 +165,12 @@ public:
 private:
     static bool IsExtendable(std::uint8_t row)
     {
-        const ByteTemplate& bytes = PatternOf(row).bytes;
-        return std::ranges::any_of(CompiledPatterns().patterns, [&bytes](const BytePattern& longer) {
-            if (longer.bytes.length <= bytes.length)
+        const ByteTemplate& bytes = TemplateOf(row).hex;
+        return std::ranges::any_of(Templates(), [&bytes](const Template& longer) {
+            if (longer.hex.length <= bytes.length)
                 return false;
             for (std::size_t k = 0; k < bytes.length; ++k)
-                if (!bytes.TakesAny(k) && !longer.bytes.Accepts(k, bytes.literal[k]))
+                if (!bytes.TakesAny(k) && !longer.hex.Accepts(k, bytes.literal[k]))
                     return false;
             return true;
         });
@@ -177,13 +187,18 @@ private:
     {
         std::vector<ShapePiece> pieces;
         std::uint8_t operands = 0;
-        for (const TextPiece& piece : PiecesOf(row)) {
-            pieces.push_back({piece.form, std::string(piece.text), operands, false});
-            if (piece.form != PieceForm::Literal && ++operands > LineCode::MAX_OPERANDS)
+        for (const TextPiece& piece : TemplateOf(row).text) {
+            const auto* operand = std::get_if<Operand>(&piece);
+            if (!operand) {
+                pieces.push_back({std::nullopt, std::string(std::get<std::string_view>(piece)), operands, false});
+                continue;
+            }
+            pieces.push_back({operand->form, std::string(operand->reference), operands, false});
+            if (++operands > LineCode::MAX_OPERANDS)
                 throw std::logic_error("a row has more operands than a line's code holds");
         }
-        const bool branch = HasForm(row, PieceForm::BranchTarget);
-        const bool jump = HasForm(row, PieceForm::Address);
+        const bool branch = HasForm(row, OperandForm::BranchTarget);
+        const bool jump = HasForm(row, OperandForm::Address);
         const bool bareIf = PATTERNS[row].text == "IF HITBY";
         const StatementKind kind = branch ? StatementKind::Branch : jump ? StatementKind::Jump : StatementKind::Plain;
         AddWithCurrentPlace(pieces, kind, row, {true, !branch && !jump && !bareIf});
@@ -210,14 +225,12 @@ private:
             ReplaceInLiterals(pieces, " NOT", "");
         else
             ReplaceInLiterals(pieces, "IF ", "IF NOT ");
-        const auto target = std::ranges::find(pieces, PieceForm::BranchTarget, &ShapePiece::form);
+        const auto target = std::ranges::find(pieces, std::optional(OperandForm::BranchTarget), &ShapePiece::form);
         if (target == pieces.begin() || target == pieces.end() || !target[-1].text.ends_with(" GOTO "))
             throw std::logic_error("a branch is written \"... GOTO\" and its target, last");
         target[-1].text.resize(target[-1].text.size() - 6);
         pieces.erase(target);
-        std::erase_if(pieces, [](const ShapePiece& piece) {
-            return piece.form == PieceForm::Literal && piece.text.empty();
-        });
+        std::erase_if(pieces, [](const ShapePiece& piece) { return !piece.form && piece.text.empty(); });
         return pieces;
     }
 
@@ -228,7 +241,7 @@ private:
     {
         AddShape(pieces, kind, row, forms);
         for (std::size_t i = 1; i < pieces.size(); ++i) {
-            if (pieces[i].form != PieceForm::DirectionWord || !pieces[i - 1].text.ends_with(','))
+            if (pieces[i].form != OperandForm::DirectionWord || !pieces[i - 1].text.ends_with(','))
                 continue;
             std::vector<ShapePiece> current = pieces;
             current[i - 1].text.pop_back();
@@ -265,7 +278,7 @@ private:
         std::size_t at = 0;
         for (std::size_t i = 0; i < shape.pieces.size(); ++i) {
             const ShapePiece& piece = shape.pieces[i];
-            if (piece.form == PieceForm::Literal) {
+            if (!piece.form) {
                 if (text.substr(at, piece.text.size()) != piece.text)
                     return false;
                 at += piece.text.size();
@@ -275,7 +288,7 @@ private:
                 operands[operandCount++] = {&piece, std::string_view()};
                 continue;
             }
-            const auto literal = [](const ShapePiece& later) { return later.form == PieceForm::Literal; };
+            const auto literal = [](const ShapePiece& later) { return !later.form; };
             const auto next =
                 std::find_if(shape.pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, shape.pieces.end(), literal);
             const std::size_t end = next == shape.pieces.end() ? text.size() : text.find(next->text, at);
@@ -288,7 +301,7 @@ private:
             return false;
         for (const auto& [piece, written] : std::span(operands).first(operandCount)) {
             const auto value = piece->vanished ? std::optional<std::uint32_t>(CURRENT_PLACE_VALUE)
-                                               : ReadOperand(piece->form, written, piece->text);
+                                               : ReadOperand(*piece->form, written, piece->text);
             if (!value) {
                 if (fault.empty())
                     fault = "the operand \"" + std::string(written) + "\" of \"" + std::string(text) +
@@ -325,12 +338,10 @@ std::optional<std::size_t> TargetOperand(const LineCode& code)
 {
     if (code.row == LineCode::FALLBACK)
         return std::nullopt;
-    std::size_t operand = 0;
-    for (const TextPiece& piece : PiecesOf(code.row)) {
-        if (piece.form == PieceForm::BranchTarget || piece.form == PieceForm::Address)
-            return operand;
-        operand += piece.form != PieceForm::Literal;
-    }
+    const std::vector<Operand>& operands = OperandsOf(code.row);
+    for (std::size_t i = 0; i < operands.size(); ++i)
+        if (operands[i].form == OperandForm::BranchTarget || operands[i].form == OperandForm::Address)
+            return i;
     return std::nullopt;
 }
 
@@ -356,7 +367,7 @@ void OrderChoices(std::vector<LineCode>& choices, bool eEdition, bool endsRoutin
             return std::tuple(0, 0, false, std::size_t{1}, code.row);
         const RowFacts& facts = Shapes().Facts(code.row);
         const int edition = facts.edition == Edition::Both || facts.edition == own ? 0 : 1;
-        const bool jumpFirst = endsRoutine || HasForm(code.row, PieceForm::Address);
+        const bool jumpFirst = endsRoutine || HasForm(code.row, OperandForm::Address);
         const int ending = facts.ending == Ending::Other || (facts.ending == Ending::Jump) == jumpFirst ? 0 : 1;
         return std::tuple(edition, ending, facts.extendable, CodeLength(code), code.row);
     };
@@ -365,7 +376,7 @@ void OrderChoices(std::vector<LineCode>& choices, bool eEdition, bool endsRoutin
 
 std::size_t CodeLength(const LineCode& code)
 {
-    return code.row == LineCode::FALLBACK ? 1 : PatternOf(code.row).bytes.length;
+    return code.row == LineCode::FALLBACK ? 1 : TemplateOf(code.row).hex.length;
 }
 
 void SetTarget(LineCode& code, std::uint32_t offset)
@@ -383,9 +394,9 @@ std::optional<std::uint32_t> TargetOf(const LineCode& code)
 
 std::size_t BranchOrigin(const LineCode& code, std::size_t p)
 {
-    for (const TextPiece& piece : PiecesOf(code.row))
-        if (piece.form == PieceForm::BranchTarget)
-            return p + piece.k + 1;
+    for (const Operand& operand : OperandsOf(code.row))
+        if (operand.form == OperandForm::BranchTarget)
+            return p + operand.k + 1;
     throw std::logic_error("not a branch");
 }
 
@@ -397,19 +408,15 @@ std::optional<CodeBytes> WriteCode(const LineCode& code, std::size_t p, std::uin
         out.length = 1;
         return out;
     }
-    const BytePattern& pattern = PatternOf(code.row);
-    out.length = pattern.bytes.length;
+    const ByteTemplate& hex = TemplateOf(code.row).hex;
+    out.length = hex.length;
     for (std::size_t k = 0; k < out.length; ++k)
-        out.bytes[k] = pattern.bytes.literal[k];
+        out.bytes[k] = hex.literal[k];
     std::size_t operand = 0;
-    for (const TextPiece& piece : PiecesOf(code.row)) {
-        if (piece.form == PieceForm::Literal)
-            continue;
+    for (const Operand& piece : OperandsOf(code.row)) {
         const std::uint32_t value = code.values[operand++];
         switch (piece.form) {
-        case PieceForm::Literal:
-            break;
-        case PieceForm::BranchTarget: {
+        case OperandForm::BranchTarget: {
             const std::int64_t distance = static_cast<std::int64_t>(value) - static_cast<std::int64_t>(p + piece.k + 1);
             if (distance < -static_cast<std::int64_t>(BRANCH_REACH_BACK) ||
                 distance > static_cast<std::int64_t>(BRANCH_REACH_FORWARD)) {
@@ -420,7 +427,7 @@ std::optional<CodeBytes> WriteCode(const LineCode& code, std::size_t p, std::uin
             out.bytes[piece.k] = static_cast<std::uint8_t>(distance);
             break;
         }
-        case PieceForm::Address: {
+        case OperandForm::Address: {
             const std::uint32_t address = value + loadBase;
             if (address > 0xFFFF) {
                 fault = "the jump target 0x" + Hex(value, 4) + " lies past address 0xFFFF";
@@ -430,7 +437,7 @@ std::optional<CodeBytes> WriteCode(const LineCode& code, std::size_t p, std::uin
             out.bytes[piece.kLow] = static_cast<std::uint8_t>(address);
             break;
         }
-        case PieceForm::Chance:
+        case OperandForm::Chance:
             out.bytes[piece.k] = static_cast<std::uint8_t>(value >> 8);
             out.bytes[piece.kLow] = static_cast<std::uint8_t>(value);
             break;
@@ -450,21 +457,21 @@ std::optional<CodeBytes> TakeHeldBytes(const LineCode& code, const CodeBytes& by
     for (std::size_t k = 0; k < bytes.length; ++k) {
         if (!held[k] || *held[k] == bytes.bytes[k])
             continue;
-        if (code.row == LineCode::FALLBACK || !PatternOf(code.row).bytes.isSlot[k])
+        if (code.row == LineCode::FALLBACK || !TemplateOf(code.row).hex.isSlot[k])
             return std::nullopt;
         taken.bytes[k] = *held[k];
     }
     if (code.row == LineCode::FALLBACK)
         return taken;
     std::string written, heldText;
-    FillOperands(written, PatternOf(code.row), std::span(bytes.bytes).first(bytes.length), p, loadBase);
-    FillOperands(heldText, PatternOf(code.row), std::span(taken.bytes).first(taken.length), p, loadBase);
+    WriteStatement(written, TemplateOf(code.row), std::span(bytes.bytes).first(bytes.length), p, loadBase);
+    WriteStatement(heldText, TemplateOf(code.row), std::span(taken.bytes).first(taken.length), p, loadBase);
     return written == heldText ? std::optional<CodeBytes>(taken) : std::nullopt;
 }
 
 bool ScanReads(const QZByteArray& file, std::size_t p, const LineCode& code)
 {
-    const std::optional<std::size_t> row = CompiledPatterns().templates.FirstMatchAt(file, p);
+    const std::optional<std::size_t> row = MatchingTemplate(file, p);
     return code.row == LineCode::FALLBACK ? !row : row == code.row;
 }
 

@@ -24,7 +24,7 @@ static_assert(std::ranges::all_of(CONVERSIONS, [](const ConversionRow& row) {
 // The table read for converting from one edition: the templates to look for
 // in the input, and those to write in their place.
 struct ConversionDirection {
-    TemplateTable search;
+    TemplateIndex search;
     std::vector<ByteTemplate> replacement;
 };
 
@@ -35,5 +35,5 @@ inline ConversionDirection ReadConversions(bool fromEEdition)
         search.push_back(ReadByteTemplate(fromEEdition ? row.e : row.plain));
         replacement.push_back(ReadByteTemplate(fromEEdition ? row.plain : row.e));
     }
-    return {TemplateTable(std::move(search)), std::move(replacement)};
+    return {TemplateIndex(std::move(search)), std::move(replacement)};
 }

@@ -21,7 +21,7 @@ namespace {
 std::vector<std::string> OtherEditionCalls(bool eEdition)
 {
     std::vector<std::string> calls;
-    for (const PatternEntry& pattern : PATTERNS) {
+    for (const TemplateRow& pattern : PATTERNS) {
         const ByteTemplate template_ = ReadByteTemplate(pattern.hex);
         const auto isOtherEditionForm = [&](const ConversionRow& row) {
             return row.plain != row.e && template_ == ReadByteTemplate(eEdition ? row.plain : row.e);

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
 #include "common/byte_array.h"
 #include "common/line_list.h"
 
@@ -9,5 +15,74 @@
 // tidy pass. `eEdition` selects the load base (0x4990 rather than 0x5AC0)
 // and nothing else. Any bytes are accepted: a header byte past the end of a
 // short file reads as 0, and no byte past the end is read. A text that would
-// pass TEXT_BUDGET (text_budget.h) stops with TextTooLarge as soon as it does.
+// pass TEXT_BUDGET stops with TextTooLarge as soon as it does.
 LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy);
+
+enum class BlockKind { Action, Hits };
+
+// The stretch of the code area shown for one character type: from its action
+// routine, or from its hits routine when it has no action routine, up to the
+// next routine that begins after it. Offsets are signed: the end may lie
+// below the start (an empty block), and the type's own hits offset is
+// negative when it has no hits routine.
+struct CodeBlock {
+    BlockKind kind = BlockKind::Action;
+    std::int64_t start = 0;
+    std::int64_t end = 0; // inclusive
+    std::int64_t ownHits = 0;
+
+    bool operator==(const CodeBlock&) const = default;
+};
+
+// The code block of type t (0 to 31), or nothing when neither of its
+// addresses lies in the code area. The end is found from the header's
+// addresses as written and then cut to the last byte of the file.
+std::optional<CodeBlock> FindCodeBlock(const QZByteArray& buffer, std::uint32_t loadBase, int t);
+
+// Appends the code lines of one block, from its start while the position is
+// not past its end (nor past the end of the buffer). A template that begins
+// inside the block is written whole even when it reaches beyond the end. In
+// an action block, "DEFINE HITS" goes before the line that begins at the
+// type's own hits offset. Each line appended is added to `textCost`, the
+// text's cost so far, and TextTooLarge stops the scan once it passes the
+// budget.
+void ScanCodeBlock(const QZByteArray& buffer, std::uint32_t loadBase, const CodeBlock& block, LineList& lines,
+                   std::size_t& textCost);
+
+// The most memory a decoded text may take, counted as the characters of its
+// lines and, for each line, about what holding a line costs besides them (its
+// record and its allocation). A tidied text can grow with the square of a
+// block's length, and the blocks of several types may overlap on the same
+// code, so no size of file keeps its text below the limit: one block of
+// backward branches over the whole 16-bit range gives about 270 MB, and 31
+// overlapping blocks in a file of 16,744 bytes pass 1 GiB. Such a text is
+// refused instead of taking all of the machine's memory; its direct form is
+// far smaller.
+inline constexpr std::size_t TEXT_BUDGET = std::size_t{1} << 30;
+inline constexpr std::size_t LINE_COST = 64;
+
+// Thrown when a decoded text would pass TEXT_BUDGET.
+class TextTooLarge : public std::length_error {
+public:
+    TextTooLarge() : std::length_error("its text is too large to decode (over 1 GiB)") {}
+};
+
+inline std::size_t LineCost(const std::string& line)
+{
+    return line.size() + LINE_COST;
+}
+
+// What the lines from `first` on take, as TEXT_BUDGET counts it.
+inline std::size_t TextCost(const LineList& lines, std::size_t first = 0)
+{
+    std::size_t cost = 0;
+    for (std::size_t i = first; i < lines.size(); ++i)
+        cost += LineCost(lines[i]);
+    return cost;
+}
+
+inline void CheckTextCost(std::size_t cost)
+{
+    if (cost > TEXT_BUDGET)
+        throw TextTooLarge();
+}

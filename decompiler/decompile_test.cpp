@@ -1,14 +1,22 @@
 #include "decompiler/decompile.h"
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "common/hex.h"
+#include "common/object_layout.h"
+#include "decompiler/tidy/tidy_lines.h"
+#include "testing/sample_object_file.h"
 #include "testing/test_object_file.h"
 
 namespace {
 
 constexpr std::uint32_t PLAIN = 0x5AC0;
 constexpr std::uint32_t E = 0x4990;
+constexpr std::int64_t NO_HITS = -static_cast<std::int64_t>(PLAIN);
 
 // Types from `first` to 31 with no flags and no code.
 LineList EmptyTypes(int first)
@@ -171,6 +179,248 @@ TEST(Decompile, LeavesTheCallersBufferUnchanged)
     const QZByteArray before = file.Bytes();
     Decompile(file.Bytes(), false, true);
     EXPECT_EQ(file.Bytes(), before);
+}
+
+CodeBlock Action(std::int64_t start, std::int64_t end, std::int64_t ownHits = NO_HITS)
+{
+    return {BlockKind::Action, start, end, ownHits};
+}
+
+CodeBlock Hits(std::int64_t start, std::int64_t end)
+{
+    return {BlockKind::Hits, start, end, start};
+}
+
+struct BlockCase {
+    const char* name;
+    std::function<void(TestObjectFile&)> header;
+    int t;
+    std::optional<CodeBlock> block;
+};
+
+TEST(FindCodeBlock, CutsTheCodeAreaByTheHeaderAddresses)
+{
+    const auto example = [](TestObjectFile& f) {
+        f.Action(0, PLAIN + 0xF0).Hits(0, PLAIN + 0x108).Action(1, PLAIN + 0x110);
+    };
+    const BlockCase cases[] = {
+        {"action block running through its own hits routine", example, 0, Action(0xF0, 0x10F, 0x108)},
+        {"the last block runs to the end of the file", example, 1, Action(0x110, 0x17F)},
+        {"no addresses, no block", example, 2, std::nullopt},
+        {"hits routine only",
+         [](TestObjectFile& f) { f.Hits(4, PLAIN + 0x120); }, 4, Hits(0x120, 0x17F)},
+        {"action address below the code area, hits routine valid",
+         [](TestObjectFile& f) { f.Action(4, PLAIN + 0xEF).Hits(4, PLAIN + 0x120); }, 4, Hits(0x120, 0x17F)},
+        {"a later non-zero action address below the code area still ends the block",
+         [](TestObjectFile& f) { f.Action(0, PLAIN + 0xF0).Action(1, 0x0001); }, 0, Action(0xF0, 0x0001 - static_cast<std::int64_t>(PLAIN) - 1)},
+        {"the first later non-zero action address counts, not the nearest",
+         [](TestObjectFile& f) { f.Action(0, PLAIN + 0xF0).Action(2, PLAIN + 0x140).Action(3, PLAIN + 0x120); },
+         0, Action(0xF0, 0x13F)},
+        {"another type's hits routine ends the block",
+         [](TestObjectFile& f) { f.Action(0, PLAIN + 0xF0).Hits(5, PLAIN + 0x120); }, 0, Action(0xF0, 0x11F)},
+        {"so does type 31's",
+         [](TestObjectFile& f) { f.Action(0, PLAIN + 0xF0).Hits(31, PLAIN + 0x130); }, 0, Action(0xF0, 0x12F)},
+        {"a hits-only type's routine ends the block before it",
+         [](TestObjectFile& f) { f.Action(0, PLAIN + 0xF0).Hits(1, PLAIN + 0x100).Action(2, PLAIN + 0x110); },
+         0, Action(0xF0, 0xFF)},
+        {"only the first type in type order whose hits routine lies inside counts",
+         [](TestObjectFile& f) { f.Action(5, PLAIN + 0x100).Hits(1, PLAIN + 0x150).Hits(2, PLAIN + 0x120); },
+         5, Action(0x100, 0x14F)},
+        {"a hits routine at the block's start is no bound and stops the search",
+         [](TestObjectFile& f) { f.Action(3, PLAIN + 0x100).Hits(0, PLAIN + 0x100).Hits(1, PLAIN + 0x120); },
+         3, Action(0x100, 0x17F)},
+        {"nor is one at the block's end",
+         [](TestObjectFile& f) { f.Action(0, PLAIN + 0xF0).Action(1, PLAIN + 0x110).Hits(2, PLAIN + 0x10F); },
+         0, Action(0xF0, 0x10F)},
+        {"an end past the file is cut to its last byte",
+         [](TestObjectFile& f) { f.Action(0, PLAIN + 0x100).Action(1, PLAIN + 0x300); }, 0, Action(0x100, 0x17F)},
+        {"a start past the file gives an empty block",
+         [](TestObjectFile& f) { f.Action(0, PLAIN + 0x200); }, 0, Action(0x200, 0x17F)},
+        // Ends bounded by the addresses as written: type 1's hits routine
+        // past the end of the file is found first and hides type 2's.
+        {"the cut comes after both bounds",
+         [](TestObjectFile& f) {
+             f.Action(0, PLAIN + 0xF0).Action(1, PLAIN + 0x300).Hits(1, PLAIN + 0x200).Hits(2, PLAIN + 0x120);
+         },
+         0, Action(0xF0, 0x17F)},
+    };
+    for (const BlockCase& c : cases) {
+        TestObjectFile file(0x180);
+        c.header(file);
+        EXPECT_EQ(FindCodeBlock(file.Bytes(), PLAIN, c.t), c.block) << c.name;
+    }
+}
+
+TEST(FindCodeBlock, MeasuresAddressesFromTheEditionsLoadBase)
+{
+    TestObjectFile file(0x180);
+    file.Action(0, E + 0xF0).Hits(0, E + 0x100).Action(1, PLAIN + 0xF0);
+    EXPECT_EQ(FindCodeBlock(file.Bytes(), E, 0), (CodeBlock{BlockKind::Action, 0xF0, 0x17F, 0x100}));
+    EXPECT_EQ(FindCodeBlock(file.Bytes(), PLAIN, 0), std::nullopt);
+    EXPECT_EQ(FindCodeBlock(file.Bytes(), E, 1), Action(0x1220, 0x17F, -static_cast<std::int64_t>(E)));
+}
+
+TEST(FindCodeBlock, ReadsMissingHeaderBytesAsZero)
+{
+    TestObjectFile file(0xF0);
+    file.Action(0, PLAIN + 0xF0).Action(1, PLAIN + 0x100).Hits(2, PLAIN + 0xF8);
+    // The high bytes of type 0's hits address and all of type 2's are gone.
+    file.CutTo(0x60);
+    EXPECT_EQ(FindCodeBlock(file.Bytes(), PLAIN, 0), Action(0xF0, 0x5F));
+    EXPECT_EQ(FindCodeBlock(file.Bytes(), PLAIN, 2), std::nullopt);
+    EXPECT_EQ(FindCodeBlock({}, PLAIN, 0), std::nullopt);
+}
+
+struct ScanCase {
+    const char* name;
+    std::vector<std::uint8_t> code; // placed at 0xF0; the buffer ends after it
+    CodeBlock block;
+    LineList lines;
+};
+
+LineList Scan(const ScanCase& c)
+{
+    QZByteArray buffer(0xF0, 0);
+    buffer.insert(buffer.end(), c.code.begin(), c.code.end());
+    LineList lines;
+    std::size_t cost = 0;
+    ScanCodeBlock(buffer, PLAIN, c.block, lines, cost);
+    EXPECT_EQ(cost, TextCost(lines)) << "every line appended is counted";
+    return lines;
+}
+
+TEST(ScanCodeBlock, GivesOneLinePerStatementOrUnmatchedByte)
+{
+    const ScanCase cases[] = {
+        {"statements, an unknown command, a fallback byte and a jump",
+         {0x20, 0xEA, 0x17, 0xA0, 0x42, 0xEA, 0x60, 0x4C, 0xB0, 0x5B},
+         {BlockKind::Action, 0xF0, 0xF9, NO_HITS},
+         {"00F0: LOOK(F)", "00F3: UNKNOWN COMMAND", "00F5: EA", "00F6: END", "00F7: GOTO 0x00F0"}},
+        {"the longer template wins, and the short one covers two bytes",
+         {0xA5, 0x49, 0xD0, 0x02, 0xA5, 0x49, 0xF0, 0xFA, 0xA5, 0x49, 0x60, 0xA5, 0x1D},
+         {BlockKind::Hits, 0xF0, 0xFC, 0xF0},
+         {"00F0: IF NOT HITBY(Character0) GOTO 0x00F6", "00F4: IF HITBY(Character0) GOTO 0x00F2",
+          "00F8: IF HITBY", "00FA: END", "00FB: UNKNOWN COMMAND"}},
+        {"a call that no template names is a GOTO; a run of unknown bytes gives a line each",
+         {0x20, 0x00, 0x60, 0xFF, 0xFF, 0x02},
+         {BlockKind::Action, 0xF0, 0xF5, NO_HITS},
+         {"00F0: GOTO 0x0540", "00F3: FF", "00F4: FF", "00F5: 02"}},
+        {"a template beginning inside the block is taken whole",
+         {0xEA, 0xA9, 0x03, 0x20, 0x37, 0x1B, 0x60},
+         {BlockKind::Action, 0xF0, 0xF1, NO_HITS},
+         {"00F0: EA", "00F1: SCORE(3)"}},
+        {"one cut off by the end of the file gives fallback lines",
+         {0xEA, 0xA9, 0x03, 0x20, 0x37},
+         {BlockKind::Action, 0xF0, 0xF4, NO_HITS},
+         {"00F0: EA", "00F1: A9", "00F2: 03", "00F3: 20", "00F4: 37"}},
+        {"DEFINE HITS before the statement at the type's own hits offset",
+         {0x60, 0xE6, 0x10, 0x60},
+         {BlockKind::Action, 0xF0, 0xF3, 0xF1},
+         {"00F0: END", "DEFINE HITS", "00F1: KILLGORVIN", "00F3: END"}},
+        {"none when a template covers that offset without starting there",
+         {0x60, 0xE6, 0x10, 0x60},
+         {BlockKind::Action, 0xF0, 0xF3, 0xF2},
+         {"00F0: END", "00F1: KILLGORVIN", "00F3: END"}},
+        {"nor inside a hits block",
+         {0x60, 0xE6, 0x10},
+         {BlockKind::Hits, 0xF0, 0xF2, 0xF0},
+         {"00F0: END", "00F1: KILLGORVIN"}},
+        {"an empty block gives no lines",
+         {0x60},
+         {BlockKind::Action, 0xF0, 0xEF, 0xF0},
+         {}},
+        {"a block reaching past the buffer stops at its end",
+         {0x60, 0x60},
+         {BlockKind::Action, 0xF0, 0x200, NO_HITS},
+         {"00F0: END", "00F1: END"}},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameLines(Scan(c), c.lines);
+    }
+}
+
+TEST(ScanCodeBlock, WritesOffsetsBeyondFourDigitsInFull)
+{
+    QZByteArray buffer(0x10003, 0);
+    buffer[0x10000] = 0xB1;
+    buffer[0x10001] = 0x58;
+    buffer[0x10002] = 0x30;
+    buffer.push_back(0x10);
+    LineList lines;
+    std::size_t cost = 0;
+    ScanCodeBlock(buffer, PLAIN, {BlockKind::Hits, 0x10000, 0x10003, 0x10000}, lines, cost);
+    ExpectSameLines(lines, {"10000: IF MOVING GOTO 0x10014"});
+}
+
+std::size_t JoinedSize(const LineList& lines)
+{
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 1;
+    return size;
+}
+
+// The files of the 16-bit address range that give the most text, a block of
+// nothing but backward branches, decode whole and exact within the budget.
+TEST(TextBudget, TheLargestTextsOfValidFilesDecodeWhole)
+{
+    const LineList plain = Decompile(BackwardBranchFile(false, SixteenBitFileSize(false)), false, true);
+    EXPECT_EQ(JoinedSize(plain), 221'500'794u);
+    const LineList e = Decompile(BackwardBranchFile(true, SixteenBitFileSize(true)), true, true);
+    EXPECT_GT(JoinedSize(e), 250'000'000u);
+    EXPECT_LT(TextCost(e), TEXT_BUDGET / 3);
+}
+
+// Past the address range the tidied text grows with the square of the file:
+// it is refused, while the direct text of the same file still decodes.
+TEST(TextBudget, ATextThatWouldPassItIsRefused)
+{
+    const QZByteArray file = BackwardBranchFile(false, 100'000);
+    EXPECT_THROW(Decompile(file, false, true), TextTooLarge);
+    EXPECT_LT(TextCost(Decompile(file, false, false)), TEXT_BUDGET / 100);
+}
+
+// Within the address range too, when the blocks of several types overlap:
+// 31 hits routines over one run of 4,126 branches, each back into the middle
+// of the one before, where no line begins, so that every block nests all of
+// them: 31 times one block's text, in a file of 16,744 bytes.
+TEST(TextBudget, OverlappingBlocksOfASmallFileCanPassIt)
+{
+    constexpr std::size_t SIZE = 16'744;
+    TestObjectFile file(SIZE);
+    for (int t = 1; t < object_layout::TYPE_COUNT; ++t)
+        file.Hits(t, object_layout::E_LOAD_BASE + object_layout::CODE_AREA);
+    for (std::size_t at = object_layout::CODE_AREA; at < SIZE; at += 4)
+        file.Code(at, {0xC9, 0x05, 0xD0, 0xFD});
+    EXPECT_THROW(Decompile(file.Bytes(), true, true), TextTooLarge);
+    EXPECT_LT(TextCost(Decompile(file.Bytes(), true, false)), TEXT_BUDGET / 50);
+}
+
+// The scan stops at the first line that takes the text past the budget.
+TEST(TextBudget, TheScanStopsOnceTheTextPassesIt)
+{
+    const QZByteArray file = BackwardBranchFile(false, 4'000);
+    const CodeBlock block{BlockKind::Action, 0xF0, 3'999, -1};
+    LineList lines;
+    std::size_t cost = TEXT_BUDGET - LINE_COST;
+    EXPECT_THROW(ScanCodeBlock(file, 0x5AC0, block, lines, cost), TextTooLarge);
+    EXPECT_EQ(lines.size(), 1u);
+
+    lines.clear();
+    cost = 0;
+    ScanCodeBlock(file, 0x5AC0, block, lines, cost);
+    EXPECT_EQ(lines.size(), (4'000u - 0xF0) / 4);
+}
+
+// Indentation, the step that can grow the text faster than the list, is
+// weighed before any blank is added.
+TEST(TextBudget, IndentationThatWouldPassItAddsNothing)
+{
+    LineList lines(40'000, "IF X"); // each nested in the one before
+    const LineList before = lines;
+    EXPECT_THROW(IndentAndSpace(lines), TextTooLarge);
+    EXPECT_EQ(lines, before);
 }
 
 } // namespace

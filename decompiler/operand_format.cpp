@@ -4,11 +4,11 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 #include "common/hex.h"
-#include "decompiler/operand_tables.h"
+#include "decompiler/patterns.h"
 
 namespace {
 
@@ -94,26 +94,6 @@ void AppendDirectionWord(std::string& out, std::uint8_t v, std::string_view refe
     out += reference;
 }
 
-void AppendPiece(std::string& out, const TextPiece& piece, std::span<const std::uint8_t> bytes,
-                 std::size_t p, std::uint32_t loadBase)
-{
-    const std::uint8_t v = bytes[piece.k];
-    switch (piece.form) {
-    case PieceForm::BranchTarget:
-        AppendOperand(out, piece.form, BranchTarget(p, piece.k, v), piece.text);
-        return;
-    case PieceForm::Address:
-        AppendOperand(out, piece.form, v * 256u + bytes[piece.kLow] - loadBase, piece.text);
-        return;
-    case PieceForm::Chance:
-        AppendOperand(out, piece.form, v * 256u + bytes[piece.kLow], piece.text);
-        return;
-    default:
-        AppendOperand(out, piece.form, v, piece.text);
-        return;
-    }
-}
-
 // The inverses read a value from the text as written, or give nothing;
 // ReadOperand then writes that value again and keeps it only when it gives
 // the same text, which refuses every other spelling ("007", "0x123",
@@ -196,43 +176,41 @@ std::optional<std::uint32_t> ReadChance(std::string_view text)
     return std::min<std::uint32_t>((hundredths * NUMERATOR + DENOMINATOR / 2) / DENOMINATOR, 0xFFFF);
 }
 
-std::optional<std::uint32_t> ReadValue(PieceForm form, std::string_view text, std::string_view reference)
+std::optional<std::uint32_t> ReadValue(OperandForm form, std::string_view text, std::string_view reference)
 {
     switch (form) {
-    case PieceForm::Literal: return text == reference ? std::optional<std::uint32_t>(0) : std::nullopt;
-    case PieceForm::Decimal: return ReadDecimal(text, 255);
-    case PieceForm::Colour: return ReadWord(COLOURS, text);
-    case PieceForm::DirectionLetter: return ReadWord(DIRECTION_LETTERS, text);
-    case PieceForm::EventNumber: return ReadEventNumber(text);
-    case PieceForm::BitNumber: return ReadBitNumber(text, reference);
-    case PieceForm::DirectionWord: return ReadDirectionWord(text, reference);
-    case PieceForm::BranchTarget:
-    case PieceForm::Address: return ReadOffset(text);
-    case PieceForm::Chance: return ReadChance(text);
+    case OperandForm::Decimal: return ReadDecimal(text, 255);
+    case OperandForm::Colour: return ReadWord(COLOURS, text);
+    case OperandForm::DirectionLetter: return ReadWord(DIRECTION_LETTERS, text);
+    case OperandForm::EventNumber: return ReadEventNumber(text);
+    case OperandForm::BitNumber: return ReadBitNumber(text, reference);
+    case OperandForm::DirectionWord: return ReadDirectionWord(text, reference);
+    case OperandForm::BranchTarget:
+    case OperandForm::Address: return ReadOffset(text);
+    case OperandForm::Chance: return ReadChance(text);
     }
     return std::nullopt;
 }
 
 } // namespace
 
-void AppendOperand(std::string& out, PieceForm form, std::uint32_t value, std::string_view reference)
+void AppendOperand(std::string& out, OperandForm form, std::uint32_t value, std::string_view reference)
 {
     const auto v = static_cast<std::uint8_t>(value);
     switch (form) {
-    case PieceForm::Literal: out += reference; return;
-    case PieceForm::Decimal: AppendDecimal(out, v); return;
-    case PieceForm::Colour: out += COLOURS[v % COLOURS.size()]; return;
-    case PieceForm::DirectionLetter: out += DIRECTION_LETTERS[v % DIRECTION_LETTERS.size()]; return;
-    case PieceForm::EventNumber: AppendDecimal(out, EventNumber(v)); return;
-    case PieceForm::BranchTarget:
-    case PieceForm::Address: AppendOffset(out, value); return;
-    case PieceForm::BitNumber: AppendBitNumber(out, v, reference); return;
-    case PieceForm::DirectionWord: AppendDirectionWord(out, v, reference); return;
-    case PieceForm::Chance: AppendChance(out, value & 0xFFFF); return;
+    case OperandForm::Decimal: AppendDecimal(out, v); return;
+    case OperandForm::Colour: out += COLOURS[v % COLOURS.size()]; return;
+    case OperandForm::DirectionLetter: out += DIRECTION_LETTERS[v % DIRECTION_LETTERS.size()]; return;
+    case OperandForm::EventNumber: AppendDecimal(out, EventNumber(v)); return;
+    case OperandForm::BranchTarget:
+    case OperandForm::Address: AppendOffset(out, value); return;
+    case OperandForm::BitNumber: AppendBitNumber(out, v, reference); return;
+    case OperandForm::DirectionWord: AppendDirectionWord(out, v, reference); return;
+    case OperandForm::Chance: AppendChance(out, value & 0xFFFF); return;
     }
 }
 
-std::optional<std::uint32_t> ReadOperand(PieceForm form, std::string_view text, std::string_view reference)
+std::optional<std::uint32_t> ReadOperand(OperandForm form, std::string_view text, std::string_view reference)
 {
     const std::optional<std::uint32_t> value = ReadValue(form, text, reference);
     if (!value)
@@ -242,9 +220,14 @@ std::optional<std::uint32_t> ReadOperand(PieceForm form, std::string_view text, 
     return written == text ? value : std::nullopt;
 }
 
-void FillOperands(std::string& out, const BytePattern& pattern, std::span<const std::uint8_t> bytes,
-                  std::size_t p, std::uint32_t loadBase)
+std::uint32_t OperandValue(const Operand& operand, std::span<const std::uint8_t> bytes, std::size_t p,
+                           std::uint32_t loadBase)
 {
-    for (std::uint8_t i = 0; i < pattern.pieceCount; ++i)
-        AppendPiece(out, pattern.pieces[i], bytes, p, loadBase);
+    const std::uint8_t v = bytes[operand.k];
+    switch (operand.form) {
+    case OperandForm::BranchTarget: return BranchTarget(p, operand.k, v);
+    case OperandForm::Address: return v * 256u + bytes[operand.kLow] - loadBase;
+    case OperandForm::Chance: return v * 256u + bytes[operand.kLow];
+    default: return v;
+    }
 }

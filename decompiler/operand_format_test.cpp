@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "common/hex.h"
-#include "decompiler/block_scan.h"
-#include "decompiler/byte_pattern.h"
-#include "decompiler/operand_tables.h"
 #include "decompiler/patterns.h"
-#include "decompiler/pattern_match.h"
+#include "decompiler/templates.h"
+#include "testing/seeded_random.h"
 
 namespace {
 
@@ -36,7 +34,7 @@ struct OperandCase {
     std::uint32_t loadBase = PLAIN;
 };
 
-TEST(FillOperands, WritesEachOperandInTheScriptsNotation)
+TEST(AppendOperand, WritesEachOperandInTheScriptsNotation)
 {
     const OperandCase cases[] = {
         {{0xA9, 0x0C, 0x20, 0x37, 0x1B}, "SCORE(12)"},
@@ -69,7 +67,7 @@ TEST(FillOperands, WritesEachOperandInTheScriptsNotation)
 }
 
 // A branch goes from the byte after its operand, the operand a signed byte.
-TEST(FillOperands, WritesBranchTargetsAsFileOffsets)
+TEST(AppendOperand, WritesBranchTargetsAsFileOffsets)
 {
     const OperandCase cases[] = {
         {{0xC9, 0x05, 0xD0, 0x05}, "IF NOT CONTENTS Character5 GOTO 0x0109"},
@@ -87,7 +85,7 @@ TEST(FillOperands, WritesBranchTargetsAsFileOffsets)
 
 // "$xx$yy" joins the high byte xx and the low byte yy into a run-time
 // address and writes it as a file offset, wrapping below the load base.
-TEST(FillOperands, WritesJumpAddressesAsFileOffsets)
+TEST(AppendOperand, WritesJumpAddressesAsFileOffsets)
 {
     const OperandCase cases[] = {
         {{0x4C, 0x34, 0x5B}, "GOTO 0x0074"},
@@ -104,7 +102,7 @@ TEST(FillOperands, WritesJumpAddressesAsFileOffsets)
 
 // "&yy&xx": yy is the high byte of a chance out of 32768, written in per
 // cent with at most two decimals, halves rounded to the even hundredth.
-TEST(FillOperands, WritesChancesInPerCent)
+TEST(AppendOperand, WritesChancesInPerCent)
 {
     const struct {
         std::uint8_t high, low;
@@ -125,10 +123,11 @@ TEST(FillOperands, WritesChancesInPerCent)
 // The operand formatting as a sequence of text replacements: each slot in
 // turn replaces its references prefix by prefix, then the first "0x" and the
 // first "fp" of the text are joined with a second field four characters on.
-// The compiled templates must write exactly what this writes.
+// The templates, read once and written piece by piece, must write exactly
+// what this writes.
 class ReplacementModel {
 public:
-    static std::string Statement(const PatternEntry& entry, std::span<const std::uint8_t> bytes, std::size_t p,
+    static std::string Statement(const TemplateRow& entry, std::span<const std::uint8_t> bytes, std::size_t p,
                                  std::uint32_t loadBase)
     {
         std::string text(entry.text);
@@ -235,28 +234,27 @@ private:
     }
 };
 
-TEST(FillOperands, WritesWhatReplacingTheReferencesOneByOneWrites)
+TEST(AppendOperand, WritesWhatReplacingTheReferencesOneByOneWrites)
 {
-    std::uint32_t state = 99;
-    const auto next = [&state] { return state = state * 1664525u + 1013904223u, state >> 8; };
+    SeededRandom random(99);
     QZByteArray buffer(0x10100, 0);
     for (std::size_t i = 0; i < PATTERNS.size(); ++i) {
-        const BytePattern& pattern = CompiledPatterns().patterns[i];
+        const ByteTemplate& hex = Templates()[i].hex;
         // Each slot in turn runs through every value while the others vary.
-        for (std::size_t swept = 0; swept < pattern.bytes.length; ++swept) {
-            if (!pattern.bytes.isSlot[swept])
+        for (std::size_t swept = 0; swept < hex.length; ++swept) {
+            if (!hex.isSlot[swept])
                 continue;
             for (unsigned v = 0; v < 256; ++v) {
-                const std::size_t p = 0xF0 + next() % 0x10000;
-                const auto bytes = std::span(buffer).subspan(p, pattern.bytes.length);
-                for (std::size_t k = 0; k < pattern.bytes.length; ++k)
-                    bytes[k] = pattern.bytes.isSlot[k] ? static_cast<std::uint8_t>(next()) : pattern.bytes.literal[k];
+                const std::size_t p = 0xF0 + random.Below(0x10000);
+                const auto bytes = std::span(buffer).subspan(p, hex.length);
+                for (std::size_t k = 0; k < hex.length; ++k)
+                    bytes[k] = hex.isSlot[k] ? random.Byte() : hex.literal[k];
                 bytes[swept] = static_cast<std::uint8_t>(v);
                 const std::uint32_t loadBase = v % 2 == 0 ? PLAIN : E;
 
-                std::string text;
-                FillOperands(text, pattern, bytes, p, loadBase);
-                ASSERT_EQ(text, ReplacementModel::Statement(PATTERNS[i], bytes, p, loadBase))
+                std::string line;
+                WriteCodeLine(line, buffer, p, Templates()[i], loadBase);
+                ASSERT_EQ(line.substr(line.find(": ") + 2), ReplacementModel::Statement(PATTERNS[i], bytes, p, loadBase))
                     << "template " << i + 1 << " at " << Hex(static_cast<std::uint32_t>(p), 4);
             }
         }
@@ -269,14 +267,14 @@ TEST(FillOperands, WritesWhatReplacingTheReferencesOneByOneWrites)
 TEST(ReadOperand, ReadsBackEveryRenderingOfEveryValue)
 {
     const struct {
-        PieceForm form;
+        OperandForm form;
         std::uint32_t values; // 0 to values - 1
         std::string_view reference;
     } forms[] = {
-        {PieceForm::Decimal, 256, "#xx"},          {PieceForm::Colour, 256, "\xC2\xA3xx"},
-        {PieceForm::DirectionLetter, 256, "*xx"},  {PieceForm::EventNumber, 256, "^xx"},
-        {PieceForm::BitNumber, 256, "!xx"},        {PieceForm::DirectionWord, 256, "@yy"},
-        {PieceForm::Chance, 0x10000, "&yy"},       {PieceForm::BranchTarget, 0x20000, "%zz"},
+        {OperandForm::Decimal, 256, "#xx"},          {OperandForm::Colour, 256, "\xC2\xA3xx"},
+        {OperandForm::DirectionLetter, 256, "*xx"},  {OperandForm::EventNumber, 256, "^xx"},
+        {OperandForm::BitNumber, 256, "!xx"},        {OperandForm::DirectionWord, 256, "@yy"},
+        {OperandForm::Chance, 0x10000, "&yy"},       {OperandForm::BranchTarget, 0x20000, "%zz"},
     };
     for (const auto& f : forms) {
         for (std::uint32_t value = 0; value < f.values; ++value) {
@@ -290,30 +288,30 @@ TEST(ReadOperand, ReadsBackEveryRenderingOfEveryValue)
         }
     }
     for (const std::uint32_t offset : {0xFFFFC8A4u, 0xFFFFFFFFu, 0x00F0u})
-        EXPECT_EQ(ReadOperand(PieceForm::Address, "0x" + Hex(offset, 4), "$xx"), offset);
+        EXPECT_EQ(ReadOperand(OperandForm::Address, "0x" + Hex(offset, 4), "$xx"), offset);
 }
 
 TEST(ReadOperand, RefusesWhatNoValueIsWrittenAs)
 {
     const struct {
-        PieceForm form;
+        OperandForm form;
         std::string_view text;
     } cases[] = {
-        {PieceForm::Decimal, "256"},       {PieceForm::Decimal, "007"},    {PieceForm::Decimal, "-1"},
-        {PieceForm::Decimal, ""},          {PieceForm::Colour, "red"},     {PieceForm::DirectionLetter, "NE"},
-        {PieceForm::EventNumber, "8"},     {PieceForm::BitNumber, "!yy"},  {PieceForm::DirectionWord, "UP"},
-        {PieceForm::Chance, "50.0%"},      {PieceForm::Chance, "50"},      {PieceForm::Chance, "200.01%"},
-        {PieceForm::Chance, "0.125%"},     {PieceForm::Address, "0x123"},  {PieceForm::Address, "0x00123"},
-        {PieceForm::Address, "0x01a0"},    {PieceForm::Address, "0x"},     {PieceForm::BranchTarget, "0100"},
+        {OperandForm::Decimal, "256"},       {OperandForm::Decimal, "007"},    {OperandForm::Decimal, "-1"},
+        {OperandForm::Decimal, ""},          {OperandForm::Colour, "red"},     {OperandForm::DirectionLetter, "NE"},
+        {OperandForm::EventNumber, "8"},     {OperandForm::BitNumber, "!yy"},  {OperandForm::DirectionWord, "UP"},
+        {OperandForm::Chance, "50.0%"},      {OperandForm::Chance, "50"},      {OperandForm::Chance, "200.01%"},
+        {OperandForm::Chance, "0.125%"},     {OperandForm::Address, "0x123"},  {OperandForm::Address, "0x00123"},
+        {OperandForm::Address, "0x01a0"},    {OperandForm::Address, "0x"},     {OperandForm::BranchTarget, "0100"},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(ReadOperand(c.form, c.text, "!xx")) << c.text;
     // The plainest value of each text.
-    EXPECT_EQ(ReadOperand(PieceForm::DirectionLetter, "N", "*xx"), 3u);
-    EXPECT_EQ(ReadOperand(PieceForm::EventNumber, "2", "^xx"), 7u);
-    EXPECT_EQ(ReadOperand(PieceForm::BitNumber, "3", "!xx"), 8u);
-    EXPECT_EQ(ReadOperand(PieceForm::DirectionWord, "curr", "@yy"), 0x42u);
-    EXPECT_EQ(ReadOperand(PieceForm::Chance, "50%", "&yy"), 0x4000u);
+    EXPECT_EQ(ReadOperand(OperandForm::DirectionLetter, "N", "*xx"), 3u);
+    EXPECT_EQ(ReadOperand(OperandForm::EventNumber, "2", "^xx"), 7u);
+    EXPECT_EQ(ReadOperand(OperandForm::BitNumber, "3", "!xx"), 8u);
+    EXPECT_EQ(ReadOperand(OperandForm::DirectionWord, "curr", "@yy"), 0x42u);
+    EXPECT_EQ(ReadOperand(OperandForm::Chance, "50%", "&yy"), 0x4000u);
 }
 
 } // namespace

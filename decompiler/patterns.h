@@ -1,19 +1,24 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
-// One code template: a 6502 byte pattern and the statement it stands for.
+// The object file format's data: the code templates, the words their
+// operands are written as, and the names of the type properties.
+
+// One row of the template table: a 6502 byte pattern and the statement it
+// stands for.
 //
 // The hex template is a byte template (common/byte_template.h): pairs of
 // upper-case hexadecimal digits for literal bytes, and slots ("xx", "yy",
 // "zz") that take any byte and capture it under that name.
 //
 // The text template is the statement; a captured operand is referred to by a
-// one-character prefix and the slot's name ("#xx", "%zz", "$yy"), which the
-// operand formatting writes out. The pound-sign prefix is held as its UTF-8
-// bytes C2 A3.
-struct PatternEntry {
+// one-character prefix and the slot's name ("#xx", "%zz", "$yy"), written out
+// as its prefix says (decompiler/operand_format.h). The pound-sign prefix is
+// held as its UTF-8 bytes C2 A3.
+struct TemplateRow {
     std::string_view hex;
     std::string_view text;
 };
@@ -23,7 +28,7 @@ struct PatternEntry {
 // appear once per run-time routine address (the two editions keep their
 // routines apart) and, where they end in that call, once for JSR (20) and
 // once for JMP (4C). The generic jump and call come after every specific call.
-inline constexpr std::array<PatternEntry, 105> PATTERNS = {{
+inline constexpr std::array<TemplateRow, 105> PATTERNS = {{
     {"A9xx8533A9yy853420431DB0zz", "IF NOT CHANCE(&yy&xx) GOTO %zz"},
     {"A9xx8533A9yy853420E01CB0zz", "IF NOT CHANCE(&yy&xx) GOTO %zz"},
     {"A9xx8533A9yy853420431D90zz", "IF CHANCE(&yy&xx) GOTO %zz"},
@@ -130,3 +135,49 @@ inline constexpr std::array<PatternEntry, 105> PATTERNS = {{
     {"A51D", "UNKNOWN COMMAND"},
     {"60", "END"},
 }};
+
+// The words that operands are written as.
+
+struct DirectionEntry {
+    std::uint8_t value;
+    std::string_view word;
+};
+
+// Directions as the run-time codes them for CREATE, searched in this order.
+// "curr", the current place, is left out of the statement together with the
+// comma before it.
+inline constexpr std::array<DirectionEntry, 13> DIRECTIONS = {{
+    {0x42, "curr"},
+    {0x41, "W"},
+    {0x43, "E"},
+    {0x62, "S"},
+    {0x22, "N"},
+    {0xFF, "W"},
+    {0x01, "E"},
+    {0xE0, "N"},
+    {0x20, "S"},
+    {0x63, "SE"},
+    {0x23, "NE"},
+    {0x61, "SW"},
+    {0x21, "NW"},
+}};
+
+inline constexpr std::string_view CURRENT_PLACE = "curr";
+
+// Directions of MOVE, indexed by the operand's low three bits: the compass
+// points, then forward, right, back and left.
+inline constexpr std::array<std::string_view, 8> DIRECTION_LETTERS = {
+    "E", "S", "W", "N", "F", "R", "B", "L",
+};
+
+// Colours of FLASH, indexed by the operand's low three bits.
+inline constexpr std::array<std::string_view, 8> COLOURS = {
+    "BLACK", "RED", "GREEN", "YELLOW", "BLUE", "MAGENTA", "CYAN", "WHITE",
+};
+
+// Names of the type properties: entry n names bit n of the first flag byte,
+// entry 8 + n bit n of the second.
+inline constexpr std::array<std::string_view, 16> FLAGNAMES = {
+    "invalid0", "invalid1", "One", "Two", "Four", "invalid5", "Gorvin", "Animate",
+    "Transport", "Squash", "Cycle", "Under", "VPush", "HPush", "Deadly", "Solid",
+};

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "decompiler/decompile.h"
-#include "decompiler/text_budget.h"
 #include "tokens/detokenise.h"
 
 namespace {

@@ -18,7 +18,6 @@
 
 #include "compiler/compile.h"
 #include "decompiler/decompile.h"
-#include "decompiler/text_budget.h"
 #include "fuzz/compiled_text.h"
 #include "fuzz/object_file_input.h"
 

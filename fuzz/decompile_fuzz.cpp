@@ -3,7 +3,7 @@
 
 #include "common/text_form.h"
 #include "decompiler/decompile.h"
-#include "decompiler/tidy/line_text.h"
+#include "decompiler/tidy/line_tools.h"
 #include "decompiler/tidy/tidy_lines.h"
 #include "fuzz/fuzz_text_form.h"
 #include "fuzz/object_file_input.h"

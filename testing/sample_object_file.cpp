@@ -6,10 +6,9 @@
 #include <string_view>
 
 #include "common/object_layout.h"
-#include "decompiler/byte_pattern.h"
-#include "decompiler/code_block.h"
-#include "decompiler/operand_tables.h"
+#include "decompiler/decompile.h"
 #include "decompiler/patterns.h"
+#include "decompiler/templates.h"
 #include "testing/sample_plan.h"
 #include "testing/sample_structured_code.h"
 
@@ -20,12 +19,9 @@ using namespace object_layout;
 constexpr std::string_view AUTHOR = "Sample\r";
 constexpr std::uint32_t ADDRESS_LIMIT = 0xFFFF;
 
-bool IsJump(const BytePattern& pattern)
+bool IsJump(std::uint8_t pattern)
 {
-    const auto pieces = std::span(pattern.pieces).first(pattern.pieceCount);
-    return std::any_of(pieces.begin(), pieces.end(), [](const TextPiece& piece) {
-        return piece.form == PieceForm::BranchTarget || piece.form == PieceForm::Address;
-    });
+    return HasOperand(pattern, OperandForm::BranchTarget) || HasOperand(pattern, OperandForm::Address);
 }
 
 bool IsExcluded(std::string_view text, const std::vector<std::string>& excluded)
@@ -47,7 +43,7 @@ public:
                 std::ranges::find(options.excludedTemplates, PATTERNS[i].hex) != options.excludedTemplates.end())
                 continue;
             statementPool_.push_back(static_cast<std::uint8_t>(i));
-            if (IsJump(CompiledPatterns().patterns[i]))
+            if (IsJump(static_cast<std::uint8_t>(i)))
                 jumpPool_.push_back(static_cast<std::uint8_t>(i));
         }
     }
@@ -163,63 +159,63 @@ private:
 
     void WriteStatement(const SampleStatement& statement)
     {
-        const BytePattern& pattern = CompiledPatterns().patterns[statement.pattern];
-        const std::span<std::uint8_t> bytes = std::span(file_).subspan(statement.offset, pattern.bytes.length);
-        for (std::size_t k = 0; k < pattern.bytes.length; ++k)
-            bytes[k] = pattern.bytes.isSlot[k] ? RandomByte() : pattern.bytes.literal[k];
-        for (std::uint8_t i = 0; i < pattern.pieceCount; ++i)
-            WriteOperand(statement, pattern, i, bytes);
+        const Template& t = Templates()[statement.pattern];
+        const std::span<std::uint8_t> bytes = std::span(file_).subspan(statement.offset, t.hex.length);
+        for (std::size_t k = 0; k < t.hex.length; ++k)
+            bytes[k] = t.hex.isSlot[k] ? RandomByte() : t.hex.literal[k];
+        for (std::size_t i = 0; i < t.text.size(); ++i)
+            if (const auto* operand = std::get_if<Operand>(&t.text[i]))
+                WriteOperand(statement, *operand, NamesCharacter(t, i), bytes);
     }
 
-    void WriteOperand(const SampleStatement& statement, const BytePattern& pattern, std::size_t pieceIndex,
+    void WriteOperand(const SampleStatement& statement, const Operand& operand, bool namesCharacter,
                       std::span<std::uint8_t> bytes)
     {
-        const TextPiece& piece = pattern.pieces[pieceIndex];
-        std::uint8_t& v = bytes[piece.k];
-        switch (piece.form) {
-        case PieceForm::Literal:
+        std::uint8_t& v = bytes[operand.k];
+        switch (operand.form) {
+        case OperandForm::Decimal:
+            v = static_cast<std::uint8_t>(random_.Below(namesCharacter ? TYPE_COUNT : 100));
             return;
-        case PieceForm::Decimal:
-            v = static_cast<std::uint8_t>(random_.Below(NamesCharacter(pattern, pieceIndex) ? TYPE_COUNT : 100));
-            return;
-        case PieceForm::Colour:
-        case PieceForm::DirectionLetter:
+        case OperandForm::Colour:
+        case OperandForm::DirectionLetter:
             v = static_cast<std::uint8_t>(random_.Below(8));
             return;
-        case PieceForm::EventNumber:
+        case OperandForm::EventNumber:
             v = static_cast<std::uint8_t>((2u << random_.Below(8)) - 1);
             return;
-        case PieceForm::BitNumber:
+        case OperandForm::BitNumber:
             v = static_cast<std::uint8_t>(1u << random_.Below(8));
             return;
-        case PieceForm::DirectionWord:
+        case OperandForm::DirectionWord:
             v = DIRECTIONS[random_.Below(DIRECTIONS.size())].value;
             return;
-        case PieceForm::BranchTarget: {
-            const std::size_t from = statement.offset + piece.k + 1;
+        case OperandForm::BranchTarget: {
+            const std::size_t from = statement.offset + operand.k + 1;
             const std::size_t target = statement.target ? *statement.target : BranchTarget(statement.routine, from);
             v = static_cast<std::uint8_t>(target - from);
             return;
         }
-        case PieceForm::Address: {
+        case OperandForm::Address: {
             const std::size_t target = statement.target ? *statement.target : AnyStart();
             const std::uint32_t address = loadBase_ + static_cast<std::uint32_t>(target);
             v = static_cast<std::uint8_t>(address >> 8);
-            bytes[piece.kLow] = static_cast<std::uint8_t>(address & 0xFF);
+            bytes[operand.kLow] = static_cast<std::uint8_t>(address & 0xFF);
             return;
         }
-        case PieceForm::Chance: {
+        case OperandForm::Chance: {
             const std::size_t chance = 1 + random_.Below(0x7FFF);
             v = static_cast<std::uint8_t>(chance >> 8);
-            bytes[piece.kLow] = static_cast<std::uint8_t>(chance & 0xFF);
+            bytes[operand.kLow] = static_cast<std::uint8_t>(chance & 0xFF);
             return;
         }
         }
     }
 
-    static bool NamesCharacter(const BytePattern& pattern, std::size_t pieceIndex)
+    // Whether the operand at `piece` follows the literal "Character".
+    static bool NamesCharacter(const Template& t, std::size_t piece)
     {
-        return pieceIndex > 0 && pattern.pieces[pieceIndex - 1].text.ends_with("Character");
+        const auto* literal = piece > 0 ? std::get_if<std::string_view>(&t.text[piece - 1]) : nullptr;
+        return literal != nullptr && literal->ends_with("Character");
     }
 
     // A statement start inside the routine within a relative branch's reach

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "decompiler/byte_pattern.h"
-#include "decompiler/code_block.h"
+#include "decompiler/decompile.h"
 #include "decompiler/patterns.h"
+#include "decompiler/templates.h"
 #include "testing/seeded_random.h"
 
 // The plan of a sample object file's code, before any byte is written: its
@@ -29,7 +30,16 @@ struct SampleRoutine {
 // The number of bytes the template covers.
 inline std::size_t PatternLength(std::uint8_t pattern)
 {
-    return CompiledPatterns().patterns[pattern].bytes.length;
+    return Templates()[pattern].hex.length;
+}
+
+// Whether the template's text holds an operand of that form.
+inline bool HasOperand(std::uint8_t pattern, OperandForm form)
+{
+    return std::ranges::any_of(Templates()[pattern].text, [form](const TextPiece& piece) {
+        const auto* operand = std::get_if<Operand>(&piece);
+        return operand != nullptr && operand->form == form;
+    });
 }
 
 struct SampleStatement {

@@ -31,16 +31,9 @@ constexpr unsigned BACKWARD_BRANCH_PERCENT = 15;
 constexpr unsigned LOOP_PERCENT = 50;
 constexpr unsigned FORWARD_JUMP_PERCENT = 35;
 
-bool HasPiece(std::uint8_t pattern, PieceForm form)
-{
-    const BytePattern& bytes = CompiledPatterns().patterns[pattern];
-    const auto pieces = std::span(bytes.pieces).first(bytes.pieceCount);
-    return std::ranges::any_of(pieces, [form](const TextPiece& piece) { return piece.form == form; });
-}
-
 bool IsBranch(std::uint8_t pattern)
 {
-    return HasPiece(pattern, PieceForm::BranchTarget);
+    return HasOperand(pattern, OperandForm::BranchTarget);
 }
 
 } // namespace
@@ -52,7 +45,7 @@ StructuredCode::StructuredCode(SeededRandom& random, std::span<const std::uint8_
     for (const std::uint8_t pattern : allowed) {
         if (IsBranch(pattern))
             branches_.push_back(pattern);
-        else if (HasPiece(pattern, PieceForm::Address))
+        else if (HasOperand(pattern, OperandForm::Address))
             jumps_.push_back(pattern);
         else if (pattern != HIT_BY) // the first half of an IF HITBY test, never alone
             plain_.push_back(pattern);

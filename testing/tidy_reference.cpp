@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "decompiler/tidy/line_text.h"
+#include "decompiler/tidy/line_tools.h"
 
 // Named apart from the fast steps, which have the same names.
 namespace literal {
@@ -11,14 +11,14 @@ namespace literal {
 void InvertConditionalJumps(LineList& lines)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (Contains(lines[i], "GOTO") && CharsAre(lines[i], 7, "IF NOT")) {
+        if (Contains(lines[i], "GOTO") && Statement(lines[i]).starts_with("IF NOT")) {
             ReplaceAllIgnoringCase(lines[i], " NOT", "");
             PlaceEndif(lines, i);
-        } else if (Contains(lines[i], "GOTO") && CharsAre(lines[i], 7, "IF ")) {
+        } else if (Contains(lines[i], "GOTO") && Statement(lines[i]).starts_with("IF ")) {
             ReplaceAllIgnoringCase(lines[i], "IF ", "IF NOT ");
             PlaceEndif(lines, i);
         }
-        if (i > 0 && CharsFrom(lines[i - 1], 7) == "IF HITBY" && CharsAre(lines[i], 7, "IF CONTENTS")) {
+        if (i > 0 && Statement(lines[i - 1]) == "IF HITBY" && Statement(lines[i]).starts_with("IF CONTENTS")) {
             ReplaceAllIgnoringCase(lines[i], "CONTENTS", "HITBY");
             lines[i - 1].clear();
         }
@@ -47,9 +47,9 @@ void LabelJumpTargets(LineList& lines)
 void MakeElseBranches(LineList& lines)
 {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (!CharsAre(lines[i], 7, "GOTO") || !CharsAre(lines[i + 1], 7, "ENDIF"))
+        if (!Statement(lines[i]).starts_with("GOTO") || !Statement(lines[i + 1]).starts_with("ENDIF"))
             continue;
-        const std::string label = "LABEL " + std::string(CharsFrom(lines[i], 12));
+        const std::string label = "LABEL " + std::string(JumpLabel(lines[i]));
         // Lines i and i + 1 are about to become empty and an ELSE line,
         // neither of which can be the label line.
         std::size_t k = i + 2;
@@ -58,7 +58,7 @@ void MakeElseBranches(LineList& lines)
         if (k == lines.size())
             continue;
         lines[i].clear();
-        lines[i + 1] = std::string(CharsAt(lines[i + 1], 1, 4)) + ": ELSE";
+        lines[i + 1] = std::string(OffsetKey(lines[i + 1])) + ": ELSE";
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(k), "ENDIF");
     }
 }
@@ -67,14 +67,14 @@ void StripOffsets(LineList& lines)
 {
     for (std::string& line : lines)
         if (line.size() > 4 && line[4] == ':')
-            line = std::string(CharsFrom(line, 7));
+            line = std::string(Statement(line));
 }
 
 void DropUnusedLabels(LineList& lines)
 {
     for (std::string& line : lines) {
         if (line.starts_with("LABEL")) {
-            const std::string name(CharsFrom(line, 7));
+            const std::string name(LabelName(line));
             line.clear();
             if (std::ranges::any_of(lines, [&](const std::string& other) { return Contains(other, name); }))
                 line = "LABEL " + name;
@@ -140,7 +140,7 @@ void IndentAndSpace(LineList& lines)
 
 } // namespace literal
 
-const std::array<TidyStep, 8> TIDY_REFERENCE_STEPS = {
+const std::array<void (*)(LineList&), 8> TIDY_REFERENCE_STEPS = {
     literal::InvertConditionalJumps, literal::LabelJumpTargets, literal::MakeElseBranches,
     literal::StripOffsets,           literal::DropUnusedLabels, literal::DropEmptyLines,
     literal::CloseOpenIfs,           literal::IndentAndSpace,
@@ -148,7 +148,7 @@ const std::array<TidyStep, 8> TIDY_REFERENCE_STEPS = {
 
 void TidyLinesReference(LineList& lines)
 {
-    for (const TidyStep step : TIDY_REFERENCE_STEPS)
+    for (const auto step : TIDY_REFERENCE_STEPS)
         step(lines);
 }
 

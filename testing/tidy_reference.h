@@ -13,11 +13,11 @@
 
 // The eight steps in their order, so that the list can be looked at between
 // them.
-extern const std::array<TidyStep, 8> TIDY_REFERENCE_STEPS;
+extern const std::array<void (*)(LineList&), 8> TIDY_REFERENCE_STEPS;
 
 void TidyLinesReference(LineList& lines);
 
-// Step 1's handling of the conditional jump at index i, after its condition
-// was inverted: the target digits T leave the line, and "T: ENDIF" goes in
+// The handling of one conditional jump, at index i, after its condition was
+// inverted: the target digits T leave the line, and "T: ENDIF" goes in
 // before the first line below whose offset is T, or at the end of the list.
 void PlaceEndif(LineList& lines, std::size_t i);

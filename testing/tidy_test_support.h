@@ -12,12 +12,31 @@
 struct TidyForm {
     const char* name;
     void (*whole)(LineList&);
-    const std::array<TidyStep, 8>* steps;
+    void (*step)(std::size_t step, LineList&); // the step of that number, from 0
 };
 
+// The steps by their place in the pass, for messages and for the cases that
+// run one step alone.
+inline constexpr std::array<const char*, 8> TIDY_STEP_NAMES = {
+    "conditional jumps", "labels", "ELSE", "offsets", "labels in use", "empty lines", "balancing", "indentation",
+};
+inline constexpr std::size_t ELSE_STEP = 2;
+inline constexpr std::size_t LABELS_IN_USE_STEP = 4;
+inline constexpr std::size_t BALANCING_STEP = 6;
+
+inline void FastStep(std::size_t step, LineList& lines)
+{
+    TIDY_STEPS.at(step).rewrite(lines);
+}
+
+inline void ReferenceStep(std::size_t step, LineList& lines)
+{
+    TIDY_REFERENCE_STEPS.at(step)(lines);
+}
+
 inline const std::array<TidyForm, 2> TIDY_FORMS = {{
-    {"Fast", TidyLines, &TIDY_STEPS},
-    {"Reference", TidyLinesReference, &TIDY_REFERENCE_STEPS},
+    {"Fast", TidyLines, FastStep},
+    {"Reference", TidyLinesReference, ReferenceStep},
 }};
 
 inline void PrintTo(const TidyForm& form, std::ostream* out)

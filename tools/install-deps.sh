@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Installs, only when missing, the Debian packages that building, testing,
-# running and benchmarking need. Safe to run again: it does nothing when all
-# are present.
+# Installs, only when missing, the Debian packages that a goal needs:
+#   tools/install-deps.sh [build|test|fuzz|bench]
+# build (the default) builds and runs the two programs and their manual
+# pages; each other goal adds its own tools to those. Safe to run again: it
+# does nothing when all are present.
 set -euo pipefail
 
+goal=${1:-build}
 packages=(
   g++ make cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-dejavu-core xvfb xauth
-  scdoc man-db groff-base
-  clang libclang-rt-14-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+  scdoc
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(hyperfine cc65 time)
-fi
+case "$goal" in
+  build) ;;
+  # The window's tests run on Qt's offscreen platform, or under Xvfb; the
+  # install test renders the manual pages.
+  test) packages+=(libgtest-dev libgmock-dev xvfb xauth man-db groff-base) ;;
+  # clang's sanitizer and fuzzer run-time, whichever version clang is.
+  fuzz) packages+=(clang libclang-rt-dev) ;;
+  bench) packages+=(libbenchmark-dev hyperfine cc65 time python3) ;;
+  *) echo "usage: $0 [build|test|fuzz|bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png for the README: the window under Xvfb with a
 # made-up object file loaded and decompiled. Needs xvfb-run (tools/install-deps.sh).
-# BUILD names the build directory to use (default: build, the release build).
+# BUILD names the build directory to use (default: build-test, the build of
+# `make test`, whose test support makes the object file; a build made here
+# anew is a release build with the tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${BUILD:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORBLE_TESTS=OFF >/dev/null
+build=${BUILD:-build-test}
+cmake -S . -B "$build" -DQUORBLE_TESTS=ON >/dev/null
 cmake --build "$build" --target quorble-screenshot -j "$(nproc)"
 
 mkdir -p docs

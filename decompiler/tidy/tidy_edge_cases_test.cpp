@@ -106,12 +106,12 @@ TEST_P(TidyEdgeCases, EmptyListStaysEmpty)
     EXPECT_TRUE(Tidied({}, GetParam().whole).empty());
 }
 
-// Steps 3, 5 and 7 on their own, on lines the decompiler would not write
-// but that these steps take like any other.
+// The ELSE, labels-in-use and balancing steps on their own, on lines the
+// decompiler would not write but that these steps take like any other.
 TEST_P(TidyEdgeCases, ElseStepSeesTheEndifItInsertedAfterAJump)
 {
     LineList lines = {"0100: GOTO ENDIFA", "0104: ENDIF", "0105: GOTO Label0200", "LABEL ENDIFA", "LABEL Label0200"};
-    (*GetParam().steps)[2](lines);
+    GetParam().step(ELSE_STEP, lines);
     EXPECT_TRUE(
         SameLines({"", "0104: ELSE", "0105: GOTO Label0200", "ENDIF", "LABEL ENDIFA", "LABEL Label0200"}, lines));
 }
@@ -132,7 +132,7 @@ TEST_P(TidyEdgeCases, LabelStepKeepsALabelWhileALineNotYetEmptiedHoldsItsName)
     for (const TidyCase& c : cases) {
         SCOPED_TRACE(c.name);
         LineList lines = c.direct;
-        (*GetParam().steps)[4](lines);
+        GetParam().step(LABELS_IN_USE_STEP, lines);
         EXPECT_TRUE(SameLines(c.tidied, lines));
     }
 }
@@ -140,7 +140,7 @@ TEST_P(TidyEdgeCases, LabelStepKeepsALabelWhileALineNotYetEmptiedHoldsItsName)
 TEST_P(TidyEdgeCases, BalanceStepForgetsIfsOpenAtDefineType)
 {
     LineList lines = {"IF KEY", "DEFINE TYPE", "END"};
-    (*GetParam().steps)[6](lines);
+    GetParam().step(BALANCING_STEP, lines);
     EXPECT_TRUE(SameLines({"IF KEY", "DEFINE TYPE", "END"}, lines));
 }
 

@@ -43,13 +43,13 @@ TEST_P(TidyWorkedExamples, FredStepByStep)
         {"IF NOT KEY", "MOVE(E)", "", "ELSE", "MOVE(W)", "ENDIF", "LABEL Label0112", "MOVE(N)", "END"},
         {"IF NOT KEY", "MOVE(E)", "", "ELSE", "MOVE(W)", "ENDIF", "", "MOVE(N)", "END"},
         {"IF NOT KEY", "MOVE(E)", "ELSE", "MOVE(W)", "ENDIF", "MOVE(N)", "END"},
-        {"IF NOT KEY", "MOVE(E)", "ELSE", "MOVE(W)", "ENDIF", "MOVE(N)", "END"},  // step 7 finds it balanced
+        {"IF NOT KEY", "MOVE(E)", "ELSE", "MOVE(W)", "ENDIF", "MOVE(N)", "END"},  // balancing finds it balanced
     };
     LineList lines = Joined({FRED_HEADER, FRED_DIRECT, OtherTypes(false)});
     for (std::size_t step = 0; step < std::size(afterEachStep); ++step) {
-        (*GetParam().steps)[step](lines);
+        GetParam().step(step, lines);
         EXPECT_TRUE(SameLines(Joined({FRED_HEADER, afterEachStep[step], OtherTypes(false)}), lines))
-            << "after step " << step + 1;
+            << "after " << TIDY_STEP_NAMES[step];
     }
 }
 

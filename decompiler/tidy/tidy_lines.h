@@ -11,42 +11,52 @@
 // UNKNOWN COMMAND lines and unused labels are dropped, open IFs are closed
 // and the lines are indented and spaced. The list is rewritten in place, in
 // time proportional to its length. A text that would pass TEXT_BUDGET
-// (decompiler/text_budget.h) stops it with TextTooLarge.
+// (decompiler/decompile.h) stops it with TextTooLarge.
 void TidyLines(LineList& lines);
 
-// One step of the pass, rewriting the whole list.
-using TidyStep = void (*)(LineList&);
+// The steps of the pass, in order. Each walks the list from top to bottom
+// and gives the lines that the step done literally, line by line with
+// searches of the whole list, gives (TidyLinesReference in the tests). The
+// first two count on the lines being the decompiler's: jump targets are
+// offsets, rewriting a jump leaves its offset in front alone, and only the
+// author line, the first, holds free text. The others take lines of any
+// shape. A step that inserts lines counts them before each line while it
+// walks and puts them all in at the end; a step that searches the list walks
+// it once from the bottom up first, keeping for each key the nearest line
+// below, so that every search of the literal pass becomes one look-up.
 
-// The eight steps, in the order TidyLines runs them. Each walks the list from
-// top to bottom and gives the lines that the step done literally, line by
-// line with searches of the whole list, gives (TidyLinesReference in the
-// tests). Steps 1 and 2 count on the lines being the decompiler's: jump
-// targets are offsets, rewriting a jump leaves its offset in front alone, and
-// only the author line, the first, holds free text. The other steps take
-// lines of any shape. A step that inserts lines counts them before each line
-// while it walks and puts them all in at the end; a step that searches the
-// list walks it once from the bottom up first, keeping for each key the
-// nearest line below, so that every search of the literal pass becomes one
-// look-up.
-
-// 1. Conditional jumps get the opposite condition and an ENDIF at their target.
+// Conditional jumps get the opposite condition and an ENDIF at their target.
 void InvertConditionalJumps(LineList& lines);
-// 2. The remaining jumps name labels, and LABEL lines go in at their targets.
+// The remaining jumps name labels, and LABEL lines go in at their targets.
 void LabelJumpTargets(LineList& lines);
-// 3. A forward jump just before an ENDIF turns that ENDIF into ELSE.
+// A forward jump just before an ENDIF turns that ENDIF into ELSE.
 void MakeElseBranches(LineList& lines);
-// 4. Code lines lose their offsets.
+// Code lines lose their offsets.
 void StripOffsets(LineList& lines);
-// 5. Labels that no line names, and UNKNOWN COMMAND lines, are emptied.
+// Labels that no line names, and UNKNOWN COMMAND lines, are emptied.
 void DropUnusedLabels(LineList& lines);
-// 6. Empty lines go.
+// Empty lines go.
 void DropEmptyLines(LineList& lines);
-// 7. IFs still open are closed before the next heading, label or separator.
+// IFs still open are closed before the next heading, label or separator.
 void CloseOpenIfs(LineList& lines);
-// 8. Lines are indented by nesting, headings and labels spaced off.
+// Lines are indented by nesting, headings and labels spaced off.
 void IndentAndSpace(LineList& lines);
 
-inline constexpr std::array<TidyStep, 8> TIDY_STEPS = {
-    InvertConditionalJumps, LabelJumpTargets, MakeElseBranches, StripOffsets,
-    DropUnusedLabels,       DropEmptyLines,   CloseOpenIfs,     IndentAndSpace,
+struct TidyStep {
+    void (*rewrite)(LineList&);
+    // Whether it adds lines or lengthens them, so that the text is weighed
+    // after it. Indentation, which can grow the text faster than the list,
+    // weighs what it adds before it adds it.
+    bool lengthens;
 };
+
+inline constexpr std::array<TidyStep, 8> TIDY_STEPS = {{
+    {InvertConditionalJumps, true},
+    {LabelJumpTargets, true},
+    {MakeElseBranches, true},
+    {StripOffsets, false},
+    {DropUnusedLabels, false},
+    {DropEmptyLines, false},
+    {CloseOpenIfs, true},
+    {IndentAndSpace, false},
+}};

@@ -1,23 +1,10 @@
-#include "decompiler/tidy/line_text.h"
+#include "common/ascii_case.h"
 
 namespace {
-
-char FoldAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsAsciiLetter(char c)
 {
     return FoldAscii(c) >= 'A' && FoldAscii(c) <= 'Z';
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    for (std::size_t k = 0; k < a.size(); ++k)
-        if (FoldAscii(a[k]) != FoldAscii(b[k]))
-            return false;
-    return true;
 }
 
 // The first place from `at` on whose character folds to `first`, or npos.
@@ -31,9 +18,10 @@ std::size_t NextCandidate(std::string_view text, char first, std::size_t at)
     return at < text.size() ? at : std::string_view::npos;
 }
 
-// The first place from `from` on where `pattern` stands, or npos; the empty
-// pattern stands nowhere. Most places already differ in the first
-// character, so that one is looked for before the rest is compared.
+} // namespace
+
+// Most places already differ in the first character, so that one is looked
+// for before the rest is compared.
 std::size_t FindIgnoringCase(std::string_view text, std::string_view pattern, std::size_t from)
 {
     if (pattern.empty() || pattern.size() > text.size())
@@ -46,11 +34,9 @@ std::size_t FindIgnoringCase(std::string_view text, std::string_view pattern, st
     return std::string_view::npos;
 }
 
-} // namespace
-
 void ReplaceAllIgnoringCase(std::string& line, std::string_view pattern, std::string_view replacement)
 {
-    for (std::size_t at = FindIgnoringCase(line, pattern, 0); at != std::string_view::npos;
+    for (std::size_t at = FindIgnoringCase(line, pattern); at != std::string_view::npos;
          at = FindIgnoringCase(line, pattern, at + replacement.size()))
         line.replace(at, pattern.size(), replacement);
 }

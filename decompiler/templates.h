@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "common/byte_array.h"
+#include "common/byte_template.h"
+#include "common/line_list.h"
+#include "decompiler/operand_format.h"
+#include "decompiler/patterns.h"
+
+// The code templates of PATTERNS, read once, and the code lines they give.
+
+// A piece of a text template: literal text, or an operand.
+using TextPiece = std::variant<std::string_view, Operand>;
+
+// A template read: its hex template, and its text template cut into pieces,
+// each operand knowing the byte it is written from, so that a code line is
+// written in one walk over the pieces instead of by replacing references.
+struct Template {
+    ByteTemplate hex;
+    std::vector<TextPiece> text;
+};
+
+// Reads one row; a row that could not be written as its text template reads
+// throws std::logic_error.
+Template ReadTemplate(TemplateRow row);
+
+// PATTERNS read, in table order, on the first call.
+const std::vector<Template>& Templates();
+
+// The row of the first template, in table order, that matches at p (below
+// the buffer's size), or nothing when none does (a template that would reach
+// past the end of the buffer does not).
+std::optional<std::size_t> MatchingTemplate(std::span<const std::uint8_t> buffer, std::size_t p);
+
+// The statement text of template `t` written from `bytes`, its bytes as they
+// stand in the file from position `p` on.
+void WriteStatement(std::string& out, const Template& t, std::span<const std::uint8_t> bytes, std::size_t p,
+                    std::uint32_t loadBase);
+
+// Code lines: the file offset in at least four upper-case hexadecimal
+// digits, ": " and the statement text.
+
+// The code line of template `t`, which matches at p, written into `line`,
+// which is empty: the scan builds each line where the list keeps it.
+void WriteCodeLine(std::string& line, const QZByteArray& buffer, std::size_t p, const Template& t,
+                   std::uint32_t loadBase);
+
+// Decodes the statement at file position p, which must lie inside the
+// buffer: the first template in table order that matches gives its code
+// line, and a byte that none matches gives a fallback line, its value in two
+// digits (a template that would reach past the end of the buffer does not
+// match). Appends the line and returns the number of bytes it covers.
+std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines);
