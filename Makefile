@@ -33,14 +33,16 @@ run: release
 install: release
 	cmake --install $(BUILD)
 
-# The benchmark suite, then whole-process timing against a disassembler, in
-# the release build with the benchmarks added.
+# The benchmark suite, then whole-process timing against a disassembler and
+# of compiling a 64 KB file's text, in the release build with the benchmarks
+# added.
 bench:
 	@tools/install-deps.sh bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBLE_TESTS=OFF -DQUORBLE_WINDOW=ON -DQUORBLE_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bin/quorble-bench
 	tools/bench-peer.sh $(BUILD)
+	tools/bench-compile.sh $(BUILD)
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang, ASan, UBSan; with
 # FUZZ_SANITIZE=OFF and another FUZZ_BUILD, a faster campaign without them).

@@ -401,11 +401,52 @@ TEST_F(CliTest, ConvertRefusesTokenFilesAndWritesNothingForAnEmptyFile)
     EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"O.EMPTY", "T.GAME"}));
 }
 
+// The text of a file compiles back into a file that decodes to that text, in
+// both forms; the object file goes beside the text under the name the text
+// was saved under.
+TEST_F(CliTest, CompilesAnObjectFilesTextBackBesideIt)
+{
+    Write("O.SMALL", SmallObjectFile());
+    for (const std::string options : {"", " --no-tidy"}) {
+        SCOPED_TRACE(options);
+        ASSERT_EQ(Quorble("decode O.SMALL -o O.TEXT.txt" + options).status, 0);
+        Outcome run = Quorble("compile O.TEXT.txt");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out + run.err, "");
+        EXPECT_EQ(Quorble("decode O.TEXT" + options).out, Slurp(Path("O.TEXT.txt")));
+
+        run = Quorble("compile - --as eO -o eO.PIPED", Slurp(Path("O.TEXT.txt")));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Quorble("decode eO.PIPED" + options).out, Slurp(Path("O.TEXT.txt")));
+    }
+}
+
+// Every fault is named with its line, and nothing is written.
+TEST_F(CliTest, CompileReportsEachFaultWithItsLineAndWritesNothing)
+{
+    Write("O.SMALL", SmallObjectFile());
+    ASSERT_EQ(Quorble("decode O.SMALL -o O.BAD.txt").status, 0);
+    std::string text = Slurp(Path("O.BAD.txt"));
+    text.replace(text.find("LOOK(F)"), 7, "LOOK(Q)");
+    text.replace(text.find("  END"), 5, "  SCORE(256)");
+    Write("O.BAD.txt", text);
+    const std::vector<std::string> before = WorkFiles();
+    const Outcome run = Quorble("compile O.BAD.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("O.BAD.txt:10: unknown statement \"LOOK(Q)\"\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("O.BAD.txt:12: the operand \"256\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("quorble: Cannot compile file \"O.BAD.txt\": its faults are above, so nothing was written"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(WorkFiles(), before);
+}
+
 TEST_F(CliTest, HelpNamesEveryCommandAndVersionAnswers)
 {
     Outcome run = Quorble("--help");
     EXPECT_EQ(run.status, 0);
-    for (const char* command : {"quorble decode", "quorble tokenise", "quorble convert", "--as", "--no-tidy", "Exit status"})
+    for (const char* command : {"quorble decode", "quorble tokenise", "quorble convert", "quorble compile", "--as",
+                                "--no-tidy", "Exit status"})
         EXPECT_NE(run.out.find(command), std::string::npos) << command;
     EXPECT_EQ(Quorble("decode --help").out, run.out);
 
@@ -548,6 +589,10 @@ TEST_F(BatchTest, WrongUsageAndClashingNamesAreRefusedBeforeAnythingIsWritten)
         {"decode O.ONE - -d out", "standard input"},
         {"decode O.ONE eO.TWO --as X -d out", "--as"},
         {"convert O.ONE notes.bin --as O -d out", "gives no name"},
+        {"compile T.ONE.txt", "token file"},
+        {"compile notes.bin", "--as O|eO"},
+        {"compile O.ONE.txt --as eO", "gives no name"},
+        {"compile - --as O", "-o"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

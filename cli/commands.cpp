@@ -12,6 +12,7 @@
 #include "cli/job_plan.h"
 #include "common/file_io.h"
 #include "common/line_list.h"
+#include "compiler/compile.h"
 #include "converter/convert.h"
 #include "files/file_kind.h"
 #include "tokens/packing_losses.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr std::size_t OUTPUT_PIECE_SIZE = 64 * 1024;
 
 constexpr std::string_view CANNOT_CONVERT = "Cannot convert file";
+constexpr std::string_view CANNOT_COMPILE = "Cannot compile file";
 
 QZByteArray ReadInput(const std::string& path)
 {
@@ -92,6 +94,27 @@ std::string TokenName(const std::string& input, FileKind)
     return name;
 }
 
+std::string NotAnObjectFileText(const std::string& input, FileKind kind)
+{
+    if (kind == FileKind::None)
+        return "cannot tell which edition \"" + input +
+               "\" is for: its file name begins with neither \"O.\" nor \"eO.\"; name it with --as O|eO";
+    if (IsObjectFile(kind))
+        return {};
+    return "only the text of an object file (\"O.\" or \"eO.\") compiles, and \"" + input +
+           "\" is named as a token file's";
+}
+
+// O.NAME.txt gives O.NAME and eO.NAME.txt gives eO.NAME. A name that does
+// not give the kind --as names gives no name.
+std::string CompiledName(const std::string& input, FileKind kind)
+{
+    const std::string_view name = NameWithoutTextSuffix(FileNameOf(input));
+    if (KindOfFileName(name) != kind)
+        throw UsageError("the name \"" + input + "\" gives no name for the object file: give it with -o");
+    return std::string(name);
+}
+
 int RunCommand(const Arguments& arguments, const CommandRules& rules)
 {
     const std::vector<Job> jobs = PlanJobs(arguments, rules);
@@ -159,11 +182,28 @@ void MakeConverted(const Job& job, const Arguments&)
     WriteOutput(job.output, converted);
 }
 
+// A text that does not compile is reported a fault to a line, as
+// FILE:LINE: reason, and nothing is written.
+void MakeCompiled(const Job& job, const Arguments&)
+{
+    const QZByteArray text = ReadInput(job.input);
+    const CompileResult result = CompileScript(SplitLines(BytesAsText(text)), IsEEdition(job.kind));
+    if (!result.errors.empty()) {
+        const std::string name = job.input == STANDARD_STREAM ? "standard input" : job.input;
+        for (const CompileError& error : result.errors)
+            std::fprintf(stderr, "%s:%zu: %s\n", name.c_str(), error.line, error.reason.c_str());
+        throw FileError(FileFailure(CANNOT_COMPILE, job.input, "its faults are above, so nothing was written"));
+    }
+    WriteOutput(job.output, result.file);
+}
+
 constexpr CommandRules DECODE{UnknownKind, TextName, CommandRules::Output::StandardOutput, "Cannot decode file",
                               MakeText};
 constexpr CommandRules TOKENISE{nullptr, TokenName, CommandRules::Output::MustBeGiven, "Cannot pack file", MakeTokens};
 constexpr CommandRules CONVERT{NotAnObjectFile, ConvertedName, CommandRules::Output::BesideInput, CANNOT_CONVERT,
                                MakeConverted};
+constexpr CommandRules COMPILE{NotAnObjectFileText, CompiledName, CommandRules::Output::BesideInput, CANNOT_COMPILE,
+                               MakeCompiled};
 
 } // namespace
 
@@ -180,6 +220,11 @@ int RunTokenise(const Arguments& arguments)
 int RunConvert(const Arguments& arguments)
 {
     return RunCommand(arguments, CONVERT);
+}
+
+int RunCompile(const Arguments& arguments)
+{
+    return RunCommand(arguments, COMPILE);
 }
 
 void PrintError(std::string_view message)

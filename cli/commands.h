@@ -22,6 +22,7 @@ struct Command {
 int RunDecode(const Arguments& arguments);
 int RunTokenise(const Arguments& arguments);
 int RunConvert(const Arguments& arguments);
+int RunCompile(const Arguments& arguments);
 
 // Writes "quorble: MESSAGE" as a line to standard error.
 void PrintError(std::string_view message);

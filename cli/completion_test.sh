@@ -28,13 +28,16 @@ expect()
     fi
 }
 
-expect '--help|--version|convert|decode|tokenise' quorble ''
+expect '--help|--version|compile|convert|decode|tokenise' quorble ''
 expect 'decode' quorble de
+expect 'compile|convert' quorble co
 expect '--as|--help|--no-tidy' quorble decode O.GAME --
 expect '--help|-d|-o' quorble tokenise -
 expect '--as|--help|-d|-o' quorble convert -
 expect 'O|T|eO|eT' quorble decode --as ''
 expect 'eO|eT' quorble convert --as e
+expect 'O|eO' quorble compile O.GAME.txt --as ''
+expect '--as|--help|-d|-o' quorble compile -
 expect 'disk|out' quorble decode O.GAME -d ''
 expect 'O.GAME' quorble decode O
 expect 'eO.TWO WORDS' quorble convert -d out e

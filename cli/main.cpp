@@ -1,5 +1,5 @@
 // quorble: the command-line companion of the decoder window. It decodes,
-// packs and converts the kit's files for batch work and scripts.
+// packs, converts and compiles the kit's files for batch work and scripts.
 
 #include <cstdio>
 #include <exception>
@@ -26,6 +26,13 @@ constexpr Command COMMANDS[] = {
      "Converts each object file to the other edition of the run-time: O.NAME to eO.NAME and\n"
      "      eO.NAME to O.NAME, beside FILE or in DIR, unless -o OUT names the one result.",
      {.output = true, .directory = true, .as = true}, RunConvert},
+    {"compile", "compile TEXTFILE... [-o OUT | -d DIR] [--as O|eO]",
+     "Compiles the text of an object file, direct or tidied as decode writes it, back into\n"
+     "      the object file: O.NAME.txt to O.NAME and eO.NAME.txt to eO.NAME, beside TEXTFILE\n"
+     "      or in DIR, unless -o OUT names the one result (\"-\" for standard input or output).\n"
+     "      Each fault of a text that does not compile is reported as FILE:LINE: reason, and\n"
+     "      nothing is written for it.",
+     {.output = true, .directory = true, .as = true}, RunCompile},
 };
 
 void PrintUsage(std::FILE* stream)
@@ -40,10 +47,10 @@ void PrintUsage(std::FILE* stream)
                "that fails is reported and the rest go on. DIR is created when missing.\n\n"
                "  quorble --help      this text\n"
                "  quorble --version   the version\n\n"
-               "Exit status: 0 done, 1 a file failed (it could not be read or written, or, with -d or\n"
-               "several files, its kind is unknown), 2 wrong usage, found before anything is written\n"
-               "(a lone file of unknown kind, several files with -o or to standard output, two results\n"
-               "under one name, or a result over an input file).\n",
+               "Exit status: 0 done, 1 a file failed (it could not be read, written or compiled, or,\n"
+               "with -d or several files, its kind is unknown), 2 wrong usage, found before anything is\n"
+               "written (a lone file of unknown kind, several files with -o or to standard output, two\n"
+               "results under one name, or a result over an input file).\n",
                stream);
 }
 

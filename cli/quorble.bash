@@ -6,7 +6,7 @@ _quorble()
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'decode tokenise convert --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'decode tokenise convert compile --help --version' -- "$cur")
         return
     fi
 
@@ -14,12 +14,14 @@ _quorble()
     case ${COMP_WORDS[1]} in
         decode) options='-o -d --as --no-tidy --help' ;;
         tokenise) options='-o -d --help' ;;
-        convert) options='-o -d --as --help' ;;
+        convert | compile) options='-o -d --as --help' ;;
         *) return ;;
     esac
     case $prev in
         --as)
-            mapfile -t COMPREPLY < <(compgen -W 'T eT O eO' -- "$cur")
+            local kinds='T eT O eO'
+            [[ ${COMP_WORDS[1]} == compile ]] && kinds='O eO'
+            mapfile -t COMPREPLY < <(compgen -W "$kinds" -- "$cur")
             return
             ;;
         -d)

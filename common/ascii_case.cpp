@@ -33,3 +33,10 @@ std::size_t FindIgnoringCase(std::string_view text, std::string_view pattern, st
             return at;
     return std::string_view::npos;
 }
+
+void ReplaceAllIgnoringCase(std::string& line, std::string_view pattern, std::string_view replacement)
+{
+    for (std::size_t at = FindIgnoringCase(line, pattern); at != std::string_view::npos;
+         at = FindIgnoringCase(line, pattern, at + replacement.size()))
+        line.replace(at, pattern.size(), replacement);
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Upper-case hexadecimal, padded with zeros to at least `width` digits and
 // never cut: a value that needs more digits gets them.
@@ -29,6 +31,23 @@ constexpr int UpperHexDigitValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// The value of upper-case hexadecimal digits, one to eight of them; nothing
+// for any other text.
+constexpr std::optional<std::uint32_t> ReadUpperHex(std::string_view digits)
+{
+    constexpr std::size_t MOST_DIGITS = 8;
+    if (digits.empty() || digits.size() > MOST_DIGITS)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int digit = UpperHexDigitValue(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value << 4 | static_cast<std::uint32_t>(digit);
+    }
+    return value;
 }
 
 inline std::string Hex(std::uint32_t value, int width)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,11 +39,33 @@ struct Operand {
     std::string_view reference;
 };
 
-// Appends the operand written from `bytes`, the template's bytes as they
-// stand in the file from position `p` on. An address is hi * 256 + lo minus
-// the load base, modulo 2^32, so one below the load base gives eight digits
-// beginning FFFF; a chance is hi * 256 + lo out of 32768 in per cent,
-// rounded to hundredths with ties to even. A direction that names the
-// current place writes nothing and takes back the comma before it.
-void AppendOperand(std::string& out, const Operand& operand, std::span<const std::uint8_t> bytes, std::size_t p,
-                   std::uint32_t loadBase);
+// The value an operand is written from, given `bytes`, the template's bytes
+// as they stand in the file from position `p` on: the captured byte; for a
+// branch, the file offset it goes to; for an address, hi * 256 + lo minus the
+// load base, modulo 2^32 (one below the load base gives eight digits
+// beginning FFFF); for a chance, hi * 256 + lo out of 32768.
+std::uint32_t OperandValue(const Operand& operand, std::span<const std::uint8_t> bytes, std::size_t p,
+                           std::uint32_t loadBase);
+
+// Appends an operand of that form written from its value: a chance in per
+// cent, rounded to hundredths with ties to even, a branch target or an
+// address as "0x" and a file offset. `reference` is the operand as the
+// template writes it, which "!" and "@" leave standing for a byte they have
+// no word for. A direction that names the current place writes nothing and
+// takes back the comma before it.
+void AppendOperand(std::string& out, OperandForm form, std::uint32_t value, std::string_view reference);
+
+// The operand written from `bytes` as above.
+inline void AppendOperand(std::string& out, const Operand& operand, std::span<const std::uint8_t> bytes,
+                          std::size_t p, std::uint32_t loadBase)
+{
+    AppendOperand(out, operand.form, OperandValue(operand, bytes, p, loadBase), operand.reference);
+}
+
+// The inverse of AppendOperand: a value that it writes as exactly `text`
+// (written after no comma), or nothing when none does. Several values can
+// give one text ("MOVE(N)" from 3, 11, 19 ...); the one given back is the
+// plainest: the low three bits alone, 2^(n+1) - 1 for an event number, one
+// bit for a flag number, 3 and 0 for a "!" and an "@" reference left
+// standing, the chance nearest to the per cent written.
+std::optional<std::uint32_t> ReadOperand(OperandForm form, std::string_view text, std::string_view reference);

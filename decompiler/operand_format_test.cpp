@@ -261,4 +261,57 @@ TEST(AppendOperand, WritesWhatReplacingTheReferencesOneByOneWrites)
     }
 }
 
+// Every value an operand can hold is written, read back and written again:
+// the value read gives the same text. References left standing ("!xx",
+// "@yy") read back too.
+TEST(ReadOperand, ReadsBackEveryRenderingOfEveryValue)
+{
+    const struct {
+        OperandForm form;
+        std::uint32_t values; // 0 to values - 1
+        std::string_view reference;
+    } forms[] = {
+        {OperandForm::Decimal, 256, "#xx"},          {OperandForm::Colour, 256, "\xC2\xA3xx"},
+        {OperandForm::DirectionLetter, 256, "*xx"},  {OperandForm::EventNumber, 256, "^xx"},
+        {OperandForm::BitNumber, 256, "!xx"},        {OperandForm::DirectionWord, 256, "@yy"},
+        {OperandForm::Chance, 0x10000, "&yy"},       {OperandForm::BranchTarget, 0x20000, "%zz"},
+    };
+    for (const auto& f : forms) {
+        for (std::uint32_t value = 0; value < f.values; ++value) {
+            std::string text;
+            AppendOperand(text, f.form, value, f.reference);
+            const std::optional<std::uint32_t> read = ReadOperand(f.form, text, f.reference);
+            ASSERT_TRUE(read) << f.reference << " " << value << ": " << text;
+            std::string again;
+            AppendOperand(again, f.form, *read, f.reference);
+            ASSERT_EQ(again, text) << f.reference << " " << value;
+        }
+    }
+    for (const std::uint32_t offset : {0xFFFFC8A4u, 0xFFFFFFFFu, 0x00F0u})
+        EXPECT_EQ(ReadOperand(OperandForm::Address, "0x" + Hex(offset, 4), "$xx"), offset);
+}
+
+TEST(ReadOperand, RefusesWhatNoValueIsWrittenAs)
+{
+    const struct {
+        OperandForm form;
+        std::string_view text;
+    } cases[] = {
+        {OperandForm::Decimal, "256"},       {OperandForm::Decimal, "007"},    {OperandForm::Decimal, "-1"},
+        {OperandForm::Decimal, ""},          {OperandForm::Colour, "red"},     {OperandForm::DirectionLetter, "NE"},
+        {OperandForm::EventNumber, "8"},     {OperandForm::BitNumber, "!yy"},  {OperandForm::DirectionWord, "UP"},
+        {OperandForm::Chance, "50.0%"},      {OperandForm::Chance, "50"},      {OperandForm::Chance, "200.01%"},
+        {OperandForm::Chance, "0.125%"},     {OperandForm::Address, "0x123"},  {OperandForm::Address, "0x00123"},
+        {OperandForm::Address, "0x01a0"},    {OperandForm::Address, "0x"},     {OperandForm::BranchTarget, "0100"},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(ReadOperand(c.form, c.text, "!xx")) << c.text;
+    // The plainest value of each text.
+    EXPECT_EQ(ReadOperand(OperandForm::DirectionLetter, "N", "*xx"), 3u);
+    EXPECT_EQ(ReadOperand(OperandForm::EventNumber, "2", "^xx"), 7u);
+    EXPECT_EQ(ReadOperand(OperandForm::BitNumber, "3", "!xx"), 8u);
+    EXPECT_EQ(ReadOperand(OperandForm::DirectionWord, "curr", "@yy"), 0x42u);
+    EXPECT_EQ(ReadOperand(OperandForm::Chance, "50%", "&yy"), 0x4000u);
+}
+
 } // namespace

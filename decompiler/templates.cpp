@@ -197,17 +197,27 @@ const std::vector<Template>& Templates()
     return Table().templates;
 }
 
+std::optional<std::size_t> MatchingTemplate(std::span<const std::uint8_t> buffer, std::size_t p)
+{
+    return Table().index.FirstMatchAt(buffer, p);
+}
+
+void WriteStatement(std::string& out, const Template& t, std::span<const std::uint8_t> bytes, std::size_t p,
+                    std::uint32_t loadBase)
+{
+    for (const TextPiece& piece : t.text) {
+        if (const auto* literal = std::get_if<std::string_view>(&piece))
+            out += *literal;
+        else
+            AppendOperand(out, std::get<Operand>(piece), bytes, p, loadBase);
+    }
+}
+
 void WriteCodeLine(std::string& line, const QZByteArray& buffer, std::size_t p, const Template& t,
                    std::uint32_t loadBase)
 {
     StartLine(line, p);
-    const auto bytes = std::span(buffer).subspan(p, t.hex.length);
-    for (const TextPiece& piece : t.text) {
-        if (const auto* literal = std::get_if<std::string_view>(&piece))
-            line += *literal;
-        else
-            AppendOperand(line, std::get<Operand>(piece), bytes, p, loadBase);
-    }
+    WriteStatement(line, t, std::span(buffer).subspan(p, t.hex.length), p, loadBase);
 }
 
 std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines)

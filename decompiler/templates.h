@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,6 +34,16 @@ Template ReadTemplate(TemplateRow row);
 
 // PATTERNS read, in table order, on the first call.
 const std::vector<Template>& Templates();
+
+// The row of the first template, in table order, that matches at p (below
+// the buffer's size), or nothing when none does (a template that would reach
+// past the end of the buffer does not).
+std::optional<std::size_t> MatchingTemplate(std::span<const std::uint8_t> buffer, std::size_t p);
+
+// The statement text of template `t` written from `bytes`, its bytes as they
+// stand in the file from position `p` on.
+void WriteStatement(std::string& out, const Template& t, std::span<const std::uint8_t> bytes, std::size_t p,
+                    std::uint32_t loadBase);
 
 // Code lines: the file offset in at least four upper-case hexadecimal
 // digits, ": " and the statement text.

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "common/ascii_case.h"
 #include "common/hex.h"
 
 namespace {
@@ -12,26 +11,10 @@ namespace {
 // of every line the decompiler writes; nothing for any other key.
 std::optional<std::uint32_t> OffsetValue(std::string_view key)
 {
-    if (key.size() != OFFSET_KEY_LENGTH)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : key) {
-        const int digit = UpperHexDigitValue(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value << 4 | static_cast<std::uint32_t>(digit);
-    }
-    return value;
+    return key.size() == OFFSET_KEY_LENGTH ? ReadUpperHex(key) : std::nullopt;
 }
 
 } // namespace
-
-void ReplaceAllIgnoringCase(std::string& line, std::string_view pattern, std::string_view replacement)
-{
-    for (std::size_t at = FindIgnoringCase(line, pattern); at != std::string_view::npos;
-         at = FindIgnoringCase(line, pattern, at + replacement.size()))
-        line.replace(at, pattern.size(), replacement);
-}
 
 LineIndex::LineIndex(const std::vector<std::string>& keys)
 {

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/line_list.h"
 
-// What the tidy pass works on lines with: their parts, the case-blind
-// replacement, an index of lines by key and the insertion of many lines at
-// once.
+// What the tidy pass works on lines with: their parts, an index of lines by
+// key and the insertion of many lines at once.
 
 // The parts of the lines the pass reads, counted from 0. A code line is its
 // file offset, normally four upper-case hexadecimal digits, ": " and its
@@ -79,13 +79,6 @@ inline std::string_view JumpTarget(std::string_view line)
     const std::size_t go = line.find("GOTO");
     return go == std::string_view::npos ? std::string_view() : From(line, go + TARGET_MARK.size());
 }
-
-// Replaces, in place, every occurrence of `pattern` in `line`, found left to
-// right without overlap and with ASCII letters compared regardless of case,
-// by `replacement`. Replaced text is not searched again. A line without the
-// pattern is left untouched; one with it grows or shrinks where it stands,
-// so that a line with room to spare needs no new allocation.
-void ReplaceAllIgnoringCase(std::string& line, std::string_view pattern, std::string_view replacement);
 
 // Lines by key: an offset key or any other text, such as a label name. The
 // keys that a step is going to ask for are named up front, and only they are

@@ -1,0 +1,230 @@
+#include "compiler/script_text.h"
+
+#include <algorithm>
+
+#include "common/hex.h"
+#include "common/text_form.h"
+#include "decompiler/patterns.h"
+
+namespace {
+
+using namespace object_layout;
+
+constexpr std::string_view BLANKS = " \t\r";
+constexpr std::string_view USER_FLAG = "UserFlag";
+constexpr int FLAG_BITS = 8;
+
+bool IsHeading(std::string_view text)
+{
+    return text == "DEFINE ACTION" || text == HITS_LINE;
+}
+
+// Where the decompiler writes a flag line among a type's flags: by bit, and
+// for each bit the first flag byte's name, the second's, then the user flag.
+struct FlagLine {
+    int order = 0;
+    std::uint8_t* byte = nullptr;
+    int bit = 0;
+};
+
+std::optional<FlagLine> ReadFlagLine(std::string_view text, TypeText& type)
+{
+    for (int n = 0; n < 2 * FLAG_BITS; ++n)
+        if (FLAGNAMES[n] == text)
+            return n < FLAG_BITS ? FlagLine{3 * n, &type.firstFlags, n}
+                                 : FlagLine{3 * (n - FLAG_BITS) + 1, &type.secondFlags, n - FLAG_BITS};
+    if (text.size() == USER_FLAG.size() + 1 && text.starts_with(USER_FLAG) && text.back() >= '0' &&
+        text.back() < '0' + FLAG_BITS) {
+        const int n = text.back() - '0';
+        return FlagLine{3 * n + 2, &type.userFlags, n};
+    }
+    return std::nullopt;
+}
+
+// Reads the lines in order, passing over blank ones.
+class ScriptReader {
+public:
+    ScriptReader(const LineList& lines, CompileErrors& errors) : lines_(lines), errors_(errors) {}
+
+    ScriptText Read()
+    {
+        ReadAuthor();
+        for (int t = 0; t < TYPE_COUNT && !stopped_; ++t)
+            ReadType(t);
+        if (!stopped_ && Peek())
+            Fault(Peek()->number, "a line after the last type, Character31");
+        script_.form = IsDirect() ? ScriptForm::Direct : ScriptForm::Tidied;
+        if (script_.form == ScriptForm::Tidied)
+            SplitOffTrailingLabels();
+        return std::move(script_);
+    }
+
+private:
+    std::optional<TextLine> Peek()
+    {
+        while (next_ < lines_.size() && TrimmedLine(lines_[next_]).empty()) {
+            laidOut_ = true;
+            ++next_;
+        }
+        if (next_ >= lines_.size())
+            return std::nullopt;
+        laidOut_ = laidOut_ || lines_[next_].starts_with(' ');
+        return TextLine{next_ + 1, TrimmedLine(lines_[next_])};
+    }
+
+    void Fault(std::size_t line, std::string reason)
+    {
+        errors_.Add(line, std::move(reason));
+    }
+
+    // The shape is wrong: what follows cannot be placed in a type.
+    void Stop(std::size_t line, std::string reason)
+    {
+        Fault(line, std::move(reason));
+        stopped_ = true;
+    }
+
+    bool Expect(std::string_view wanted, bool (*matches)(std::string_view, std::string_view))
+    {
+        const std::optional<TextLine> line = Peek();
+        if (line && matches(line->text, wanted)) {
+            ++next_;
+            return true;
+        }
+        const std::string found = line ? ", not \"" + std::string(line->text) + "\"" : " here";
+        Stop(line ? line->number : std::max<std::size_t>(lines_.size(), 1),
+             "expected \"" + std::string(wanted) + "\"" + found);
+        return false;
+    }
+
+    void ReadAuthor()
+    {
+        const std::string_view line = lines_.empty() ? std::string_view() : std::string_view(lines_[0]);
+        next_ = 1;
+        if (line == "Author:") // the blank after the colon lost
+            return;
+        if (!line.starts_with(AUTHOR_PREFIX)) {
+            Fault(1, "the first line is the author line: \"Author: \" and the author's name");
+            return;
+        }
+        script_.author = line.substr(AUTHOR_PREFIX.size());
+    }
+
+    void ReadType(int t)
+    {
+        const auto isSeparator = [](std::string_view text, std::string_view) { return IsSeparatorLine(text); };
+        const auto equals = [](std::string_view text, std::string_view wanted) { return text == wanted; };
+        if (!Expect(SEPARATOR_LINE, isSeparator) || !Expect("NAME Character" + std::to_string(t), equals) ||
+            !Expect("DEFINE TYPE", equals))
+            return;
+        TypeText& type = script_.types[static_cast<std::size_t>(t)];
+        int lastOrder = -1;
+        for (std::optional<TextLine> line = Peek(); line && !IsSeparatorLine(line->text) && !stopped_; line = Peek()) {
+            if (type.block) {
+                ReadBlockLine(*type.block, *line);
+            } else if (IsHeading(line->text)) {
+                type.block = BlockText{line->text == HITS_LINE ? BlockKind::Hits : BlockKind::Action, line->number, {}};
+            } else if (const auto flag = ReadFlagLine(line->text, type)) {
+                if (flag->order <= lastOrder)
+                    Fault(line->number, "\"" + std::string(line->text) +
+                                            "\" stands out of place: flags go by bit, as the decompiler writes them,"
+                                            " each once");
+                lastOrder = flag->order;
+                *flag->byte = static_cast<std::uint8_t>(*flag->byte | 1u << flag->bit);
+            } else if (t == TYPE_COUNT - 1 && line->text.starts_with(LABEL_PREFIX)) {
+                script_.trailingLabels.push_back(*line);
+            } else {
+                Fault(line->number, "\"" + std::string(line->text) +
+                                        "\" is no flag, and code goes under DEFINE ACTION or DEFINE HITS");
+            }
+            ++next_;
+        }
+    }
+
+    void ReadBlockLine(BlockText& block, const TextLine& line)
+    {
+        if (line.text.starts_with("NAME ") || line.text == "DEFINE TYPE") {
+            Stop(line.number, "expected a separator line before \"" + std::string(line.text) + "\"");
+            return;
+        }
+        if (line.text == "DEFINE ACTION")
+            Fault(line.number, "a type has one code block: DEFINE ACTION, with an inner DEFINE HITS where its"
+                               " hits routine follows, or DEFINE HITS alone");
+        else if (line.text == HITS_LINE && (block.kind == BlockKind::Hits || HasInnerHits(block)))
+            Fault(line.number, "a second DEFINE HITS in one block");
+        block.lines.push_back(line);
+    }
+
+    static bool HasInnerHits(const BlockText& block)
+    {
+        return std::ranges::any_of(block.lines, [](const TextLine& line) { return line.text == HITS_LINE; });
+    }
+
+    // The last type's block ends in the labels that name no place: the
+    // LABEL lines after its last code, each closing the IFs still open.
+    void SplitOffTrailingLabels()
+    {
+        std::optional<BlockText>& block = script_.types.back().block;
+        if (!block || !script_.trailingLabels.empty())
+            return;
+        std::vector<TextLine>& lines = block->lines;
+        std::size_t first = lines.size();
+        while (first > 0 && (lines[first - 1].text.starts_with(LABEL_PREFIX) || lines[first - 1].text == "ENDIF"))
+            --first;
+        const auto label = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
+                                        [](const TextLine& line) { return line.text.starts_with(LABEL_PREFIX); });
+        script_.trailingLabels.assign(label, lines.end());
+        lines.erase(label, lines.end());
+    }
+
+    // Code lines with offsets are the direct form. A text without code
+    // lines reads the same in both forms, but for the tidy pass's blank
+    // lines and indentation.
+    bool IsDirect() const
+    {
+        bool anyCode = false;
+        for (const TypeText& type : script_.types) {
+            if (!type.block)
+                continue;
+            for (const TextLine& line : type.block->lines)
+                if (ReadOffsetLine(line.text))
+                    return true;
+            anyCode = anyCode || !type.block->lines.empty();
+        }
+        return !anyCode && !laidOut_;
+    }
+
+    const LineList& lines_;
+    CompileErrors& errors_;
+    ScriptText script_;
+    std::size_t next_ = 0;
+    bool stopped_ = false;
+    bool laidOut_ = false; // a blank line or an indented one seen
+};
+
+} // namespace
+
+std::optional<OffsetLine> ReadOffsetLine(std::string_view text)
+{
+    constexpr std::size_t FEWEST_DIGITS = 4;
+    const std::size_t colon = text.find(": ");
+    if (colon < FEWEST_DIGITS || colon == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<std::uint32_t> offset = ReadUpperHex(text.substr(0, colon));
+    if (!offset)
+        return std::nullopt;
+    return OffsetLine{*offset, text.substr(colon + 2)};
+}
+
+std::string_view TrimmedLine(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+}
+
+ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors)
+{
+    return ScriptReader(lines, errors).Read();
+}

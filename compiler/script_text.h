@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/line_list.h"
+#include "common/object_layout.h"
+#include "compiler/compile_errors.h"
+#include "decompiler/decompile.h"
+
+// A script's text split into the parts of an object file: the author's
+// name, and for each of the 32 types its flags and its code block. The text
+// has the shape the decompiler writes, direct or tidied: the author line,
+// then for each type a separator line, "NAME Character" and its number,
+// "DEFINE TYPE", its flag lines, and a block heading with the block's lines.
+// Blank lines and the blanks around a line are passed over.
+
+struct TextLine {
+    std::size_t number = 0; // from 1
+    std::string_view text;  // without the blanks around it
+};
+
+// Direct: every code line begins with its offset. Tidied: no code line does,
+// and conditional branches are IF blocks.
+enum class ScriptForm { Direct, Tidied };
+
+struct BlockText {
+    BlockKind kind = BlockKind::Action;
+    std::size_t headingLine = 0;
+    std::vector<TextLine> lines; // an inner "DEFINE HITS" among them
+};
+
+struct TypeText {
+    std::uint8_t firstFlags = 0;
+    std::uint8_t secondFlags = 0;
+    std::uint8_t userFlags = 0;
+    std::optional<BlockText> block;
+};
+
+struct ScriptText {
+    std::string author;
+    ScriptForm form = ScriptForm::Direct;
+    std::array<TypeText, object_layout::TYPE_COUNT> types;
+    // Tidied text only: the LABEL lines after the last type's code, where
+    // the decompiler puts the labels of jumps to a place that no line starts.
+    std::vector<TextLine> trailingLabels;
+};
+
+inline constexpr std::string_view LABEL_PREFIX = "LABEL ";
+inline constexpr std::string_view HITS_LINE = "DEFINE HITS";
+
+// The line without the blanks (spaces, tabs, carriage returns) around it.
+std::string_view TrimmedLine(std::string_view text);
+
+// A code line of the direct form: its offset and its statement.
+struct OffsetLine {
+    std::uint32_t offset = 0;
+    std::string_view statement;
+};
+std::optional<OffsetLine> ReadOffsetLine(std::string_view text);
+
+// The lines hold the text, which must outlive the result. Faults go to
+// `errors`; a text whose shape is wrong gives what was read up to the fault.
+ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors);
