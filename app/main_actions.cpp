@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/file_io.h"
+#include "compiler/compile.h"
 #include "converter/convert.h"
 #include "files/file_kind.h"
 #include "tokens/tokenise.h"
@@ -43,6 +44,15 @@ void SaveText(MainView& view, const std::string& path, Make make)
         throw FileError(FileFailure("Cannot write file", path, OUT_OF_MEMORY));
     }
     view.MarkTextSaved();
+}
+
+// The faults of a text that does not compile, a line each.
+std::string FaultsByLine(const std::vector<CompileError>& errors)
+{
+    std::string faults = "the text does not compile:";
+    for (const CompileError& error : errors)
+        faults += "\nline " + std::to_string(error.line) + ": " + error.reason;
+    return faults;
 }
 
 } // namespace
@@ -94,6 +104,29 @@ void MainActions::btnSaveAsTokenClick()
         return;
     if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TokenFileName(FileNameOf(loadedPath_))))
         SaveText(view_, *path, Tokenise);
+}
+
+void MainActions::btnSaveAsObjectClick()
+{
+    if (view_.LineCount() == 0)
+        return;
+    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(ObjectFileName(FileNameOf(loadedPath_))))
+        SaveText(view_, *path, [this, &path](const LineList& lines) { return CompiledFile(lines, *path); });
+}
+
+// The edition is the one the chosen name gives, or else the loaded file's.
+// A text that does not compile fails with its faults by line, the cursor on
+// the first of them.
+QZByteArray MainActions::CompiledFile(const LineList& lines, const std::string& path)
+{
+    FileKind kind = KindOfPath(path);
+    if (kind == FileKind::None)
+        kind = KindOfPath(loadedPath_);
+    CompileResult result = CompileScript(lines, IsEEdition(kind));
+    if (result.errors.empty())
+        return std::move(result.file);
+    view_.MoveCursorToLine(result.errors.front().line);
+    throw FileError(FileFailure("Cannot write file", path, FaultsByLine(result.errors)));
 }
 
 // Convert writes the loaded file anew, not the text: edits stay unsaved.

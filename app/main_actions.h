@@ -29,6 +29,8 @@ public:
     void btnSaveAsTokenClick();
     // Rewrites a loaded object file for the other edition and saves it.
     void btnConvertClick();
+    // Compiles the text area's lines into an object file and saves it.
+    void btnSaveAsObjectClick();
     // Whether the text may be discarded, as closing the window, ending the
     // program or loading another file does: when it holds no unsaved edits,
     // or the user agrees to discard them.
@@ -43,6 +45,8 @@ private:
     std::optional<std::string> AskSavePathBesideLoadedFile(const std::string& suggestedName);
     // Convert applies to a loaded object file alone.
     void ShowWhetherConvertApplies();
+    // The object file that `lines` compile into, to be saved as `path`.
+    QZByteArray CompiledFile(const LineList& lines, const std::string& path);
 
     MainView& view_;
     QZByteArray loadedData_;

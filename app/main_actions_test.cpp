@@ -1,5 +1,6 @@
 #include "app/main_actions.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -52,6 +53,7 @@ public:
     std::vector<SavePrompt> savePrompts;
     int discardQuestions = 0;
     bool outOfMemory = false; // taking the lines runs out of memory
+    std::size_t cursorLine = 0;
 
     // What the user does by typing.
     void Edit(LineList newLines)
@@ -79,6 +81,7 @@ public:
         return lines;
     }
     bool IsTextEdited() const override { return edited; }
+    void MoveCursorToLine(std::size_t line) override { cursorLine = line; }
     void MarkTextSaved() override { edited = false; }
     void SetTextPlaceholder(const std::string& text) override { placeholder = text; }
     void SetFileLabel(const std::string& text) override { label = text; }
@@ -296,13 +299,14 @@ TEST_F(MainActionsTest, SavePromptsSuggestNamesInTheLoadedFilesDirectory)
         const char* text;
         const char* token;
         const char* converted; // nullptr: Convert shows no prompt
+        const char* object;
     };
     const Case cases[] = {
-        {"O.ABC", "O.ABC.txt", "T.ABC", "eO.ABC"},
-        {"eO.ABC", "eO.ABC.txt", "eT.ABC", "O.ABC"},
-        {"T.ABC", "T.ABC.txt", "T.ABC", nullptr},
-        {"readme", "readme.txt", "readme", nullptr},
-        {nullptr, ".txt", "", nullptr},
+        {"O.ABC", "O.ABC.txt", "T.ABC", "eO.ABC", "O.ABC"},
+        {"eO.ABC", "eO.ABC.txt", "eT.ABC", "O.ABC", "eO.ABC"},
+        {"T.ABC", "T.ABC.txt", "T.ABC", nullptr, "O.ABC"},
+        {"readme", "readme.txt", "readme", nullptr, "O.readme"},
+        {nullptr, ".txt", "", nullptr, "O."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loaded ? c.loaded : "nothing loaded");
@@ -316,10 +320,12 @@ TEST_F(MainActionsTest, SavePromptsSuggestNamesInTheLoadedFilesDirectory)
         actions.btnSaveAsTextClick();
         actions.btnSaveAsTokenClick();
         actions.btnConvertClick();
+        actions.btnSaveAsObjectClick();
 
         std::vector<FakeView::SavePrompt> expected = {{directory, c.text}, {directory, c.token}};
         if (c.converted)
             expected.push_back({directory, c.converted});
+        expected.push_back({directory, c.object});
         EXPECT_EQ(view.savePrompts, expected);
     }
     EXPECT_EQ(files_.Names(), (std::vector<std::string>{"O.ABC", "T.ABC", "eO.ABC", "readme"}))
@@ -332,11 +338,13 @@ TEST_F(MainActionsTest, NoSavePromptWithoutTextAndNoConvertPromptWithoutAnObject
     actions_.btnSaveAsTextClick();
     actions_.btnSaveAsTokenClick();
     actions_.btnConvertClick();
+    actions_.btnSaveAsObjectClick();
 
     Load("O.ABC", SampleObjectFile());
     view_.lines.clear(); // the user empties the text area
     actions_.btnSaveAsTextClick();
     actions_.btnSaveAsTokenClick();
+    actions_.btnSaveAsObjectClick();
 
     view_.lines = {"typed"};
     for (const char* name : {"readme", "o.name", "T.ABC", "eT.ABC"}) {
@@ -368,6 +376,63 @@ TEST_F(MainActionsTest, SaveTokenFilePacksTheLinesAsEdited)
     view_.saveAnswer = files_.Path("T.ABC");
     actions_.btnSaveAsTokenClick();
     EXPECT_EQ(ReadWholeFile(files_.Path("T.ABC")), Tokenise(edited));
+}
+
+// The text compiles for the edition that the chosen name gives, or else the
+// loaded file's, into a file that decodes to the same text.
+TEST_F(MainActionsTest, SaveOFileCompilesTheTextForTheEditionOfItsName)
+{
+    const struct {
+        const char* loaded;
+        bool loadedEdition;
+        const char* target;
+        bool eEdition;
+    } cases[] = {
+        {"O.ABC", false, "O.NEW", false},
+        {"O.ABC", false, "eO.NEW", true},
+        {"eO.ABC", true, "plain.bin", true},
+        {"T.ABC", false, "plain.bin", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.loaded) + " as " + c.target);
+        Load(c.loaded, SampleObjectFile(c.loadedEdition));
+        view_.lines = Decompile(SampleObjectFile(c.loadedEdition), c.loadedEdition, true);
+        view_.edited = true;
+        view_.saveAnswer = files_.Path(c.target);
+        actions_.btnSaveAsObjectClick();
+        EXPECT_EQ(Decompile(ReadWholeFile(files_.Path(c.target)), c.eEdition, true), view_.lines);
+        EXPECT_FALSE(view_.edited) << "the edits are saved";
+    }
+}
+
+// A text that does not compile fails with every fault by line, the cursor
+// on the first, and nothing is written.
+TEST_F(MainActionsTest, ATextThatDoesNotCompileFailsByLineWithTheCursorOnTheFirst)
+{
+    Load("O.ABC", SampleObjectFile());
+    LineList lines = view_.lines;
+    const auto action = std::ranges::find(lines, "DEFINE ACTION");
+    ASSERT_NE(action, lines.end());
+    const std::size_t first = static_cast<std::size_t>(action - lines.begin()) + 2;
+    lines.insert(action + 1, "FROBNICATE");
+    lines.push_back("  GOTO Nowhere");
+    view_.Edit(lines);
+    const std::string target = files_.Write("O.NEW", Bytes("old"));
+    view_.saveAnswer = target;
+    try {
+        actions_.btnSaveAsObjectClick();
+        ADD_FAILURE() << "the text compiled";
+    } catch (const FileError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(target), std::string::npos) << message;
+        EXPECT_NE(message.find("\nline " + std::to_string(first) + ": unknown statement \"FROBNICATE\""),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("\nline " + std::to_string(lines.size()) + ": "), std::string::npos) << message;
+    }
+    EXPECT_EQ(view_.cursorLine, first);
+    EXPECT_EQ(ReadWholeFile(target), Bytes("old"));
+    EXPECT_TRUE(view_.edited);
 }
 
 TEST_F(MainActionsTest, ConvertWritesTheOtherEditionAndKeepsTheLoadedFile)

@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -86,6 +88,7 @@ void AddButtonKeys(QWidget* window, const Ui::TQZMainForm& ui)
         {ui.btnLoadFile, QKeySequence(Qt::CTRL | Qt::Key_O)},
         {ui.btnSaveAsText, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {ui.btnSaveAsToken, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {ui.btnSaveAsObject, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
         {ui.btnConvert, QKeySequence(Qt::CTRL | Qt::Key_E)},
     };
     for (const auto& [button, key] : keys)
@@ -113,6 +116,7 @@ TQZMainForm::TQZMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_uniqu
     connect(ui_->btnLoadFile, &QPushButton::clicked, this, &TQZMainForm::btnLoadFileClick);
     connect(ui_->btnSaveAsText, &QPushButton::clicked, this, &TQZMainForm::btnSaveAsTextClick);
     connect(ui_->btnSaveAsToken, &QPushButton::clicked, this, &TQZMainForm::btnSaveAsTokenClick);
+    connect(ui_->btnSaveAsObject, &QPushButton::clicked, this, &TQZMainForm::btnSaveAsObjectClick);
     connect(ui_->btnConvert, &QPushButton::clicked, this, &TQZMainForm::btnConvertClick);
     EnsureFixedPitch(ui_->OutputDisplay);
     new ReadingAids(ui_->OutputDisplay, ui_->FormLayout, this);
@@ -174,6 +178,11 @@ void TQZMainForm::btnLoadFileClick()
 void TQZMainForm::btnSaveAsTokenClick()
 {
     RunReportingFailure([this] { actions_.btnSaveAsTokenClick(); });
+}
+
+void TQZMainForm::btnSaveAsObjectClick()
+{
+    RunReportingFailure([this] { actions_.btnSaveAsObjectClick(); });
 }
 
 void TQZMainForm::FormDropFiles(const QStringList& paths)
@@ -239,6 +248,16 @@ bool TQZMainForm::IsTextEdited() const
 void TQZMainForm::MarkTextSaved()
 {
     ui_->OutputDisplay->document()->setModified(false);
+}
+
+void TQZMainForm::MoveCursorToLine(std::size_t line)
+{
+    const QTextBlock block = ui_->OutputDisplay->document()->findBlockByNumber(static_cast<int>(line) - 1);
+    if (!block.isValid())
+        return;
+    ui_->OutputDisplay->setTextCursor(QTextCursor(block));
+    ui_->OutputDisplay->centerCursor();
+    ui_->OutputDisplay->setFocus();
 }
 
 // The text may name a file, in the file system's encoding as the label does.

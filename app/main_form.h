@@ -50,6 +50,7 @@ public slots:
     void btnSaveAsTextClick();
     void btnLoadFileClick();
     void btnSaveAsTokenClick();
+    void btnSaveAsObjectClick();
     void FormDropFiles(const QStringList& paths);
 
 protected:
@@ -64,6 +65,7 @@ private:
     LineList CurrentLines() const override;
     bool IsTextEdited() const override;
     void MarkTextSaved() override;
+    void MoveCursorToLine(std::size_t line) override;
     void SetTextPlaceholder(const std::string& text) override;
     void SetFileLabel(const std::string& text) override;
     bool IsTidyCodeTicked() const override;

@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
@@ -222,6 +224,7 @@ TEST_F(MainFormTest, ControlsHaveTheirDesignedPlacesCaptionsAndHints)
         {"btnLoadFile", {104, 0, 112, 25}, "Load File", "Loads either a 'O' or 'T' file"},
         {"cbTidyCode", {220, 4, 80, 18}, "Tidy Code", "Tidy up the code or leave as direct decompile"},
         {"btnSaveAsToken", {104, 24, 112, 25}, "Save Token File", "Saves the output as a 'T' file"},
+        {"btnSaveAsObject", {412, 24, 112, 25}, "Save O file", "Compiles the output into an 'O' file"},
     };
     for (const Control& control : controls) {
         SCOPED_TRACE(control.name);
@@ -247,7 +250,7 @@ TEST_F(MainFormTest, TabVisitsTheTextAreaThenThePanelInItsOrder)
         widget = widget->nextInFocusChain();
     } while (widget != Text());
     EXPECT_EQ(order, QStringList({"OutputDisplay", "btnConvert", "btnSaveAsText", "btnLoadFile", "cbTidyCode",
-                                  "btnSaveAsToken"}));
+                                  "btnSaveAsToken", "btnSaveAsObject"}));
 }
 
 TEST_F(MainFormTest, ResizingGrowsTheTextAreaWhileThePanelKeepsItsHeight)
@@ -322,6 +325,29 @@ TEST_F(MainFormTest, AFailedLoadIsReportedAndKeepsThePreviousFile)
     EXPECT_EQ(Label()->text(), "Current file: T.GAME");
     EXPECT_EQ(Text()->toPlainText(), text);
     EXPECT_EQ(form_.LoadedPath(), files_.Path("T.GAME"));
+}
+
+// A text that does not compile is reported with its faults by line, the
+// cursor on the first of them, and nothing is written.
+TEST_F(MainFormTest, ATextThatDoesNotCompileIsReportedByLineWithTheCursorThere)
+{
+    DropFiles({Write("O.ABC", SampleObjectFile(2048))}, OverTheText());
+    const QTextBlock heading = Text()->document()->find("DEFINE ACTION").block();
+    ASSERT_TRUE(heading.isValid());
+    const int faulty = heading.blockNumber() + 1;
+    QTextCursor(heading.next()).insertText("FROBNICATE\n");
+    const std::string target = files_.Path("O.NEW");
+    NextDialog answers({[&](QWidget* dialog) { ChooseFile(dialog, QString::fromStdString(target)); },
+                        [&](QWidget* dialog) {
+                            auto* box = qobject_cast<QMessageBox*>(dialog);
+                            ASSERT_TRUE(box);
+                            const QString fault = QString("line %1: unknown statement \"FROBNICATE\"").arg(faulty + 1);
+                            EXPECT_TRUE(box->text().contains(fault)) << box->text().toStdString();
+                            ButtonLabelled(box, "Continue")->click();
+                        }});
+    QTest::mouseClick(Child<QPushButton>("btnSaveAsObject"), Qt::LeftButton);
+    EXPECT_EQ(Text()->textCursor().blockNumber(), faulty);
+    EXPECT_EQ(files_.Names(), std::vector<std::string>{"O.ABC"});
 }
 
 TEST_F(MainFormTest, EndingTheProgramFromTheErrorReportLeavesTheEventLoopWithAFailure)
@@ -456,7 +482,8 @@ TEST_F(MainFormTest, SaveButtonsSuggestANameBesideTheLoadedFile)
 {
     DropFiles({Write("O.ABC", SampleObjectFile(2048))}, OverTheText());
     const std::pair<const char*, QString> suggestions[] = {
-        {"btnSaveAsText", "O.ABC.txt"}, {"btnSaveAsToken", "T.ABC"}, {"btnConvert", "eO.ABC"}};
+        {"btnSaveAsText", "O.ABC.txt"}, {"btnSaveAsToken", "T.ABC"}, {"btnConvert", "eO.ABC"},
+        {"btnSaveAsObject", "O.ABC"}};
     for (const auto& [button, name] : suggestions) {
         SCOPED_TRACE(button);
         NextDialog prompt([&](QWidget* dialog) {
@@ -788,6 +815,7 @@ TEST_F(ReadingTest, EachButtonsKeyRunsWhatItsClickRuns)
         {Qt::CTRL | Qt::Key_S, QFileDialog::AcceptSave, "O.ABC.txt"},
         {Qt::CTRL | Qt::SHIFT | Qt::Key_S, QFileDialog::AcceptSave, "T.ABC"},
         {Qt::CTRL | Qt::Key_E, QFileDialog::AcceptSave, "eO.ABC"},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_O, QFileDialog::AcceptSave, "O.ABC"},
     };
     for (const Key& key : keys) {
         SCOPED_TRACE(QKeySequence(key.key).toString().toStdString());

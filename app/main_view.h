@@ -23,6 +23,8 @@ public:
     // Whether the user changed the text since it was last filled or marked saved.
     virtual bool IsTextEdited() const = 0;
     virtual void MarkTextSaved() = 0;
+    // Puts the text cursor at the start of line `line` (from 1) and shows it.
+    virtual void MoveCursorToLine(std::size_t line) = 0;
     // Shown in the text area while it is empty.
     virtual void SetTextPlaceholder(const std::string& text) = 0;
 

@@ -13,15 +13,19 @@ struct FileKindRule {
     FileKind kind;
     std::string_view convertedPrefix; // empty: Convert makes nothing
     std::string_view tokenPrefix;     // prefix of the name Save Token File suggests
+    std::string_view objectPrefix;    // prefix of the name Save O file suggests
 };
 
 // The four prefixes exclude one another, so the order does not matter.
 constexpr std::array<FileKindRule, 4> FILE_KINDS{{
-    {"T.", FileKind::Token, "", "T."},
-    {"eT.", FileKind::EToken, "", "eT."},
-    {"O.", FileKind::Object, "eO.", "T."},
-    {"eO.", FileKind::EObject, "O.", "eT."},
+    {"T.", FileKind::Token, "", "T.", "O."},
+    {"eT.", FileKind::EToken, "", "eT.", "eO."},
+    {"O.", FileKind::Object, "eO.", "T.", "O."},
+    {"eO.", FileKind::EObject, "O.", "eT.", "eO."},
 }};
+
+// An object file of another name is named as the plain edition's.
+constexpr std::string_view OBJECT_PREFIX = "O.";
 
 constexpr std::string_view TEXT_SUFFIX = ".txt";
 
@@ -70,6 +74,14 @@ std::string TokenFileName(std::string_view fileName)
     if (!rule)
         return std::string(fileName);
     return ReplacePrefix(fileName, rule->prefix, rule->tokenPrefix);
+}
+
+std::string ObjectFileName(std::string_view fileName)
+{
+    const FileKindRule* rule = RuleFor(fileName);
+    if (!rule)
+        return std::string(OBJECT_PREFIX) + std::string(fileName);
+    return ReplacePrefix(fileName, rule->prefix, rule->objectPrefix);
 }
 
 std::string TextFileName(std::string_view fileName)

@@ -30,6 +30,10 @@ std::string ConvertedFileName(std::string_view fileName);
 // The name Save Token File suggests: O.NAME gives T.NAME, eO.NAME gives
 // eT.NAME, and any other name is kept.
 std::string TokenFileName(std::string_view fileName);
+// The name Save O file suggests: an object file's own name, the object
+// file of a token file's edition (T.NAME gives O.NAME, eT.NAME gives
+// eO.NAME), and "O." before any other name.
+std::string ObjectFileName(std::string_view fileName);
 // The name Save Text File suggests: the file name followed by ".txt".
 std::string TextFileName(std::string_view fileName);
 // The other way: the file name without a final ".txt" (the whole name when

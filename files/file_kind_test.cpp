@@ -11,26 +11,27 @@ struct NameCase {
     FileKind kind;
     const char* converted;
     const char* token;
+    const char* object;
 };
 
 TEST(FileKind, DecidedByTheFileNamePrefixAlone)
 {
     const NameCase cases[] = {
-        {"T.GAME", "T.GAME", "", FileKind::Token, "", "T.GAME"},
-        {"/home/u/eT.GAME", "eT.GAME", "/home/u/", FileKind::EToken, "", "eT.GAME"},
-        {"/home/u/O.ABC", "O.ABC", "/home/u/", FileKind::Object, "eO.ABC", "T.ABC"},
-        {"C:\\games\\eO.ABC", "eO.ABC", "C:\\games\\", FileKind::EObject, "O.ABC", "eT.ABC"},
-        {"mixed\\dir/O.X", "O.X", "mixed\\dir/", FileKind::Object, "eO.X", "T.X"},
-        {"a/b\\eO.X", "eO.X", "a/b\\", FileKind::EObject, "O.X", "eT.X"},
-        {"T.", "T.", "", FileKind::Token, "", "T."},
-        {"O.", "O.", "", FileKind::Object, "eO.", "T."},
-        {"eT", "eT", "", FileKind::None, "", "eT"},
-        {"o.name", "o.name", "", FileKind::None, "", "o.name"},
-        {"Eo.name", "Eo.name", "", FileKind::None, "", "Eo.name"},
-        {"t.name", "t.name", "", FileKind::None, "", "t.name"},
-        {"/data/O.dir/readme", "readme", "/data/O.dir/", FileKind::None, "", "readme"},
-        {"dir/", "", "dir/", FileKind::None, "", ""},
-        {"", "", "", FileKind::None, "", ""},
+        {"T.GAME", "T.GAME", "", FileKind::Token, "", "T.GAME", "O.GAME"},
+        {"/home/u/eT.GAME", "eT.GAME", "/home/u/", FileKind::EToken, "", "eT.GAME", "eO.GAME"},
+        {"/home/u/O.ABC", "O.ABC", "/home/u/", FileKind::Object, "eO.ABC", "T.ABC", "O.ABC"},
+        {"C:\\games\\eO.ABC", "eO.ABC", "C:\\games\\", FileKind::EObject, "O.ABC", "eT.ABC", "eO.ABC"},
+        {"mixed\\dir/O.X", "O.X", "mixed\\dir/", FileKind::Object, "eO.X", "T.X", "O.X"},
+        {"a/b\\eO.X", "eO.X", "a/b\\", FileKind::EObject, "O.X", "eT.X", "eO.X"},
+        {"T.", "T.", "", FileKind::Token, "", "T.", "O."},
+        {"O.", "O.", "", FileKind::Object, "eO.", "T.", "O."},
+        {"eT", "eT", "", FileKind::None, "", "eT", "O.eT"},
+        {"o.name", "o.name", "", FileKind::None, "", "o.name", "O.o.name"},
+        {"Eo.name", "Eo.name", "", FileKind::None, "", "Eo.name", "O.Eo.name"},
+        {"t.name", "t.name", "", FileKind::None, "", "t.name", "O.t.name"},
+        {"/data/O.dir/readme", "readme", "/data/O.dir/", FileKind::None, "", "readme", "O.readme"},
+        {"dir/", "", "dir/", FileKind::None, "", "", "O."},
+        {"", "", "", FileKind::None, "", "", "O."},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -39,6 +40,7 @@ TEST(FileKind, DecidedByTheFileNamePrefixAlone)
         EXPECT_EQ(KindOfPath(c.path), c.kind);
         EXPECT_EQ(ConvertedFileName(c.fileName), c.converted);
         EXPECT_EQ(TokenFileName(c.fileName), c.token);
+        EXPECT_EQ(ObjectFileName(c.fileName), c.object);
         EXPECT_EQ(TextFileName(c.fileName), std::string(c.fileName) + ".txt");
         EXPECT_EQ(NameWithoutTextSuffix(TextFileName(c.fileName)), c.fileName);
     }
