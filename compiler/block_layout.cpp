@@ -218,13 +218,15 @@ private:
         return result_.block.lines.size() - 1;
     }
 
-    // Two bytes that show as nothing in tidied text; after a GOTO they also
-    // keep a branch's ENDIF from following it.
+    // Two bytes that show as nothing in tidied text, which begin a line at
+    // the place; after a GOTO they also keep a branch's ENDIF from following
+    // it.
     void Pad()
     {
         AddLine(PaddingChoices(),
                 result_.block.lines.empty() ? result_.block.headingLine : result_.block.lines.back().sourceLine);
         afterGoto_ = false;
+        lineFor_ = LineFor::Nothing;
     }
 
     // The ENDIFs before the code at pos_, each made by a branch (or an ELSE's
@@ -288,8 +290,13 @@ private:
         };
         if (own != NONE && !options_.earliestReach && fits(producers_[own]))
             return own;
-        // A jump reaches every place after it: it comes last.
-        const auto deadline = [](const Producer& producer) { return producer.jump ? NONE : producer.reach; };
+        // A jump reaches every place after it: it comes last, or, where the
+        // branches are saved for the places only a branch can make (an
+        // ELSE's), first.
+        const std::size_t jumpDeadline = options_.jumpsFirst ? 0 : NONE;
+        const auto deadline = [jumpDeadline](const Producer& producer) {
+            return producer.jump ? jumpDeadline : producer.reach;
+        };
         std::size_t best = NONE;
         const auto consider = [&](std::size_t i) {
             if (fits(producers_[i]) && (best == NONE || deadline(producers_[i]) < deadline(producers_[best])))

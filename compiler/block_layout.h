@@ -86,6 +86,10 @@ struct BlockOptions {
     // that makes no ENDIF of the text, unless `padJoinedHitByLabels`: then
     // it stands before two bytes that show as nothing.
     bool padJoinedHitByLabels = false;
+    // An ELSE's jump that may make an ENDIF is taken after every branch that
+    // reaches, unless `jumpsFirst`: then before, which saves the branches for
+    // the places only a branch can make, an ELSE's.
+    bool jumpsFirst = false;
     std::vector<std::size_t> padsBefore; // for each item, when not empty, the paddings before it
     // The spare branches and jumps of the blocks before, numbered from 0: a
     // branch the block may aim at an ENDIF within its reach, a jump where a

@@ -334,13 +334,14 @@ private:
     BlockPlacement Placement(std::size_t i, std::size_t pos, bool lastInText, const std::vector<std::size_t>& pads,
                              CompileErrors& errors) const
     {
-        constexpr int WAYS = 8;
+        constexpr int WAYS = 16;
         std::optional<BlockPlacement> best;
         for (int way = 0; way < WAYS; ++way) {
             const BlockOptions options{.lastInText = lastInText,
                                        .earliestReach = (way & 1) != 0,
                                        .hideElsePart = (way & 2) != 0,
                                        .padJoinedHitByLabels = (way & 4) != 0,
+                                       .jumpsFirst = (way & 8) != 0,
                                        .padsBefore = pads,
                                        .spares = Spares(),
                                        .lastAddressable = lastAddressable_};
