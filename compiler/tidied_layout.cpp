@@ -1,6 +1,7 @@
 #include "compiler/tidied_layout.h"
 
 #include "compiler/block_layout.h"
+#include "compiler/trailing_labels.h"
 
 #include <algorithm>
 #include <limits>
@@ -264,67 +265,37 @@ private:
             placed.push_back(std::move(placement.block));
         }
         AimGotos(placed, pos);
-        AlignTrailingLabels(placed);
+        AimTrailingJumps(placed);
         return placed;
     }
 
-    // The labels after the last code stand in the order of the jumps to
-    // them, the ELSE jumps among them (which the tidy pass labels before it
-    // empties their lines), each label after the last unless it is the same.
-    // Where the text has a label there that no GOTO gives, a spare ELSE jump
-    // between the GOTOs around it is aimed at its place.
-    void AlignTrailingLabels(PlacedScript& placed) const
+    // The labels after the last code, where the text names them all by
+    // their offsets, come out as the text has them.
+    void AimTrailingJumps(PlacedScript& placed) const
     {
-        std::vector<std::uint32_t> wanted;
+        TrailingJumps jumps;
         for (const TextLine& line : script_.trailingLabels) {
             const std::optional<std::uint32_t> offset = NamedOffset(line.text.substr(LABEL_PREFIX.size()), true);
             if (!offset)
                 return;
-            wanted.push_back(*offset);
+            jumps.wanted.push_back(*offset);
         }
-        struct Jump {
-            std::size_t block = 0;
-            std::size_t line = 0;
-            bool spare = false;
-            auto operator<=>(const Jump&) const = default;
-        };
-        std::vector<Jump> jumps;
         for (const GotoLine& jump : gotos_)
-            if (jump.line != NONE)
-                jumps.push_back({jump.block, jump.line, false});
+            if (jump.line != NONE && labels_.trailing.contains(jump.name))
+                jumps.gotos.push_back({jump.block, jump.line});
         for (const Spare& spare : spare_)
-            if (spare.producer.jump)
-                jumps.push_back({spare.block, spare.line, true});
-        std::ranges::sort(jumps);
-        const auto aim = [&placed](const Jump& jump, std::uint32_t target) {
-            placed[jump.block].lines[jump.line].target = target;
-        };
-        std::size_t next = 0;
-        std::optional<std::uint32_t> last;
-        std::vector<Jump> spares;
-        const auto addBefore = [&](std::optional<std::uint32_t> target) {
-            for (const Jump& spare : spares) {
-                if (next == wanted.size() || wanted[next] == target)
-                    break;
-                aim(spare, wanted[next]);
-                last = wanted[next++];
-            }
-            spares.clear();
-        };
-        for (const Jump& jump : jumps) {
-            if (jump.spare) {
-                spares.push_back(jump);
-                continue;
-            }
-            const std::uint32_t target = *TargetOf(placed[jump.block].lines[jump.line].Code());
-            if (std::ranges::find(wanted, target) == wanted.end())
-                continue;
-            addBefore(target);
-            if (last != target && next < wanted.size() && wanted[next] == target)
-                ++next;
-            last = target;
+            (spare.producer.jump ? jumps.spareJumps : jumps.spareBranches).push_back({spare.block, spare.line});
+        std::ranges::sort(jumps.spareBranches);
+        for (const PlacedBlock& block : placed) {
+            if (!block.lines.empty())
+                jumps.closings.push_back(block.lines.front().offset);
+            if (block.innerHits)
+                jumps.closings.push_back(*block.innerHits);
         }
-        addBefore(std::nullopt);
+        for (const auto& [name, offset] : labels_.placed)
+            jumps.closings.push_back(offset);
+        std::ranges::sort(jumps.closings);
+        AlignTrailingLabels(placed, jumps);
     }
 
     // The block laid out in the ways it can be, where the text leaves the
