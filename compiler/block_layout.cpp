@@ -166,7 +166,7 @@ private:
             if (options_.padJoinedHitByLabels)
                 Pad();
             else
-                joinedHitByLabels_.emplace_back(pos_, item.line);
+                joinedHitByLabels_.push_back({pos_, item.line, item_});
         }
         lineFor_ = LineFor::Nothing;
         afterGoto_ = false;
@@ -371,12 +371,14 @@ private:
     // the end of the text.
     void AimLeftovers()
     {
-        for (const auto& [at, line] : joinedHitByLabels_) {
+        for (const auto& [at, line, item] : joinedHitByLabels_) {
             const std::size_t branch = Choose(NONE, at, Takes::Branches);
-            if (branch == NONE)
+            if (branch == NONE) {
                 errors_.Add(line, "no IF above branches to the LABEL before this IF HITBY, which needs a line");
-            else
+                result_.unlinedHitBys.push_back(item);
+            } else {
                 Aim(branch, at);
+            }
         }
         for (std::size_t i = 0; i < producers_.size(); ++i) {
             const Producer& producer = producers_[i];
@@ -403,7 +405,12 @@ private:
     std::vector<std::size_t> closures_;
     std::vector<std::pair<std::size_t, std::string_view>> jumps_;
     std::size_t elsePart_ = NONE; // where the last ELSE's else part begins
-    std::vector<std::pair<std::size_t, std::size_t>> joinedHitByLabels_; // places and text lines
+    struct JoinedHitBy {
+        std::size_t at = 0;   // where the label stands
+        std::size_t line = 0; // of the text
+        std::size_t item = 0;
+    };
+    std::vector<JoinedHitBy> joinedHitByLabels_;
     std::size_t item_ = 0;
     bool afterGoto_ = false;
     // What the place stands before, when it must begin a line.

@@ -113,6 +113,9 @@ struct BlockPlacement {
     // into its own operand).
     std::vector<std::pair<std::size_t, SpareProducer>> spares;
     std::vector<std::pair<std::size_t, std::size_t>> sparesAimed;
+    // The IF HITBY CharacterN items whose label found no branch to make it
+    // a line.
+    std::vector<std::size_t> unlinedHitBys;
 };
 
 BlockPlacement LayOutBlock(const BlockItems& block, std::size_t start, const LabelPlaces& labels,

@@ -301,23 +301,33 @@ private:
     // The block laid out in the ways it can be, where the text leaves the
     // choice of bytes or branches open: the first way that makes every ENDIF
     // of the text and keeps every label named by an offset there, or else
-    // the one that keeps the most.
+    // the one that keeps the most. A way in which the labels before some IF
+    // HITBY CharacterN find no branch is tried again with two bytes that
+    // show as nothing before those alone.
     BlockPlacement Placement(std::size_t i, std::size_t pos, bool lastInText, const std::vector<std::size_t>& pads,
                              CompileErrors& errors) const
     {
         constexpr int WAYS = 16;
+        constexpr int MOST_RETRIES = 4;
         std::optional<BlockPlacement> best;
         for (int way = 0; way < WAYS; ++way) {
-            const BlockOptions options{.lastInText = lastInText,
-                                       .earliestReach = (way & 1) != 0,
-                                       .hideElsePart = (way & 2) != 0,
-                                       .padJoinedHitByLabels = (way & 4) != 0,
-                                       .jumpsFirst = (way & 8) != 0,
-                                       .padsBefore = pads,
-                                       .spares = Spares(),
-                                       .lastAddressable = lastAddressable_};
+            BlockOptions options{.lastInText = lastInText,
+                                 .earliestReach = (way & 1) != 0,
+                                 .hideElsePart = (way & 2) != 0,
+                                 .padJoinedHitByLabels = (way & 4) != 0,
+                                 .jumpsFirst = (way & 8) != 0,
+                                 .padsBefore = pads,
+                                 .spares = Spares(),
+                                 .lastAddressable = lastAddressable_};
             CompileErrors faults;
             BlockPlacement placement = LayOutBlock(blocks_[i], pos, labels_, options, faults);
+            for (int retry = 0; faults.Any() && !placement.unlinedHitBys.empty() && retry < MOST_RETRIES; ++retry) {
+                options.padsBefore.resize(blocks_[i].items.size(), 0);
+                for (const std::size_t item : placement.unlinedHitBys)
+                    ++options.padsBefore[item];
+                faults = {};
+                placement = LayOutBlock(blocks_[i], pos, labels_, options, faults);
+            }
             if (faults.Any() || (best && placement.anchorsKept <= best->anchorsKept))
                 continue;
             best = std::move(placement);
