@@ -86,9 +86,10 @@ public:
     // the layout puts a line start there (the code before it took fewer
     // bytes than it did in the file the text was decoded from, as it held
     // UNKNOWN COMMANDs that the text does not show), two bytes more go
-    // before the line that then covers that place, or, before a block's
-    // first line, a byte that no block shows; and the code is laid out
-    // again.
+    // after the label before it in its block, or at the block's start, or,
+    // before a block's first line, a byte that no block shows; and the code
+    // is laid out again, one such place at a time, since the room made for
+    // one moves the code after it.
     PlacedScript Place()
     {
         if (errors_.Any())
@@ -374,35 +375,36 @@ private:
             spare_.push_back({placed.size(), line, producer});
     }
 
-    // Whether any room was added.
+    // Whether room was added, at the first line that starts where a label
+    // after the last code stands. Right after a label no IF of the block is
+    // open, so the two bytes lengthen no IF whose branch the text fixes.
     bool SpaceForTrailingLabels(const PlacedScript& placed, Spacing& spacing)
     {
         std::unordered_set<std::uint32_t> trailing;
         for (const auto& [name, offset] : labels_.trailing)
             if (NamedOffset(name, true))
                 trailing.insert(offset);
-        bool added = false;
         for (std::size_t b = 0; b < placed.size(); ++b) {
             const std::vector<PlacedLine>& lines = placed[b].lines;
             for (std::size_t l = 0; l < lines.size(); ++l) {
                 if (!trailing.contains(static_cast<std::uint32_t>(lines[l].offset)) || IsJoinedHitBy(lines, l))
                     continue;
-                // The line that two bytes more before would make cover the place.
-                std::size_t before = l;
-                while (before > 0 && lines[before - 1].offset + PADDING_LENGTH > lines[l].offset)
-                    --before;
                 if (l == 0) {
                     ++spacing.gapBefore[b];
-                    added = true;
-                } else if (before > 0 && lineItems_[b][before - 1] < blocks_[b].items.size()) {
-                    std::vector<std::size_t>& pads = spacing.padsBefore[b];
-                    pads.resize(blocks_[b].items.size(), 0);
-                    ++pads[lineItems_[b][before - 1]];
-                    added = true;
+                    return true;
                 }
+                const std::vector<Item>& items = blocks_[b].items;
+                std::size_t first = std::min(lineItems_[b][l], items.size() - 1);
+                while (first > 0 && items[first - 1].kind != Item::Kind::Label &&
+                       items[first - 1].kind != Item::Kind::InnerHits)
+                    --first;
+                std::vector<std::size_t>& pads = spacing.padsBefore[b];
+                pads.resize(items.size(), 0);
+                ++pads[first];
+                return true;
             }
         }
-        return added;
+        return false;
     }
 
     // The "IF HITBY" of an "IF HITBY CharacterN": the tidy pass empties its
