@@ -96,14 +96,20 @@ public:
             return {};
         Spacing spacing{std::vector<std::vector<std::size_t>>(blocks_.size()),
                         std::vector<std::size_t>(blocks_.size())};
+        for (std::size_t i = 0; i < blocks_.size(); ++i)
+            anchoredStarts_.push_back(AnchoredStart(i));
+        std::size_t from = 0;
         for (int attempt = 0;; ++attempt) {
             CompileErrors errors;
-            PlacedScript placed = LayOut(spacing, errors);
-            if (errors.Any() || attempt == MOST_LAYOUTS || !SpaceForTrailingLabels(placed, spacing)) {
+            PlacedScript placed = LayOut(spacing, from, errors);
+            const std::optional<std::size_t> spaced =
+                errors.Any() || attempt == MOST_LAYOUTS ? std::nullopt : SpaceForTrailingLabels(placed, spacing);
+            if (!spaced) {
                 errors_ = errors;
                 KeepReadings(placed);
                 return placed;
             }
+            from = *spaced;
         }
     }
 
@@ -222,16 +228,17 @@ private:
         }
     }
 
-    PlacedScript LayOut(const Spacing& spacing, CompileErrors& errors)
+    // The blocks from block `from` on laid out again, those before it as
+    // they were; then the jumps aimed at their labels.
+    PlacedScript LayOut(const Spacing& spacing, std::size_t from, CompileErrors& errors)
     {
-        PlacedScript placed;
+        RestoreBefore(from);
+        PlacedScript& placed = laidOut_;
         placed.reserve(blocks_.size());
-        lineItems_.clear();
-        gotos_.clear();
-        spare_.clear();
-        labels_.placed.clear();
-        std::size_t pos = CODE_AREA;
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        std::size_t pos = from < checkpoints_.size() ? checkpoints_[from].pos : CODE_AREA;
+        checkpoints_.resize(from);
+        for (std::size_t i = from; i < blocks_.size(); ++i) {
+            checkpoints_.push_back({pos, spare_, gotos_.size(), retargets_.size()});
             if (SharesLastByte(i, placed)) {
                 PlacedBlock shared = placed.back();
                 shared.type = blocks_[i].type;
@@ -250,7 +257,7 @@ private:
             // where the header can cut the block before from the gap: a gap
             // of one byte it cannot, as a hits address at the byte before a
             // block ends it nowhere.
-            const std::optional<std::size_t> anchored = AnchoredStart(i);
+            const std::optional<std::size_t> anchored = anchoredStarts_[i];
             if (anchored && *anchored > pos + 1 && (*anchored - pos) % PADDING_LENGTH != 0)
                 pos = *anchored;
             pos += spacing.gapBefore[i];
@@ -265,9 +272,31 @@ private:
             lineItems_.push_back(std::move(placement.lineItems));
             placed.push_back(std::move(placement.block));
         }
-        AimGotos(placed, pos);
-        AimTrailingJumps(placed);
-        return placed;
+        PlacedScript aimed = placed;
+        AimGotos(aimed, pos);
+        AimTrailingJumps(aimed);
+        return aimed;
+    }
+
+    // The state of the layout as it was before block `from`: the blocks
+    // before it, the targets that later blocks gave their spares, and what
+    // the blocks from it on added.
+    void RestoreBefore(std::size_t from)
+    {
+        if (from >= checkpoints_.size())
+            return;
+        const Checkpoint& before = checkpoints_[from];
+        for (std::size_t r = retargets_.size(); r-- > before.retargets;)
+            laidOut_[retargets_[r].block].lines[retargets_[r].line].target = retargets_[r].was;
+        retargets_.resize(before.retargets);
+        for (std::size_t i = from; i < laidOut_.size(); ++i)
+            for (const Item& item : blocks_[i].items)
+                if (item.kind == Item::Kind::Label)
+                    labels_.placed.erase(item.name);
+        laidOut_.resize(from);
+        lineItems_.resize(from);
+        gotos_.resize(before.gotos);
+        spare_ = before.spares;
     }
 
     // The labels after the last code, where the text names them all by
@@ -362,6 +391,7 @@ private:
         for (const auto& [number, target] : placement.sparesAimed) {
             const Spare& spare = spare_[number];
             PlacedLine& line = placed[spare.block].lines[spare.line];
+            retargets_.push_back({spare.block, spare.line, line.target});
             const std::size_t aim = spare.producer.jump ? NOWHERE_JUMP : spare.producer.origin - 1;
             line.target = static_cast<std::uint32_t>(target == NOWHERE ? aim : target);
             taken[number] = true;
@@ -375,10 +405,10 @@ private:
             spare_.push_back({placed.size(), line, producer});
     }
 
-    // Whether room was added, at the first line that starts where a label
-    // after the last code stands. Right after a label no IF of the block is
+    // The block where room was added, if any, at the first line that starts
+    // where a label after the last code stands. Right after a label no IF of the block is
     // open, so the two bytes lengthen no IF whose branch the text fixes.
-    bool SpaceForTrailingLabels(const PlacedScript& placed, Spacing& spacing)
+    std::optional<std::size_t> SpaceForTrailingLabels(const PlacedScript& placed, Spacing& spacing)
     {
         std::unordered_set<std::uint32_t> trailing;
         for (const auto& [name, offset] : labels_.trailing)
@@ -391,7 +421,7 @@ private:
                     continue;
                 if (l == 0) {
                     ++spacing.gapBefore[b];
-                    return true;
+                    return b;
                 }
                 const std::vector<Item>& items = blocks_[b].items;
                 std::size_t first = std::min(lineItems_[b][l], items.size() - 1);
@@ -401,10 +431,10 @@ private:
                 std::vector<std::size_t>& pads = spacing.padsBefore[b];
                 pads.resize(items.size(), 0);
                 ++pads[first];
-                return true;
+                return b;
             }
         }
-        return false;
+        return std::nullopt;
     }
 
     // The "IF HITBY" of an "IF HITBY CharacterN": the tidy pass empties its
@@ -422,12 +452,30 @@ private:
     LabelPlaces labels_;
     std::vector<GotoLine> gotos_;
     std::vector<std::vector<std::size_t>> lineItems_;
+    std::vector<std::optional<std::size_t>> anchoredStarts_; // of each block, as AnchoredStart gives it
     struct Spare {
         std::size_t block = 0;
         std::size_t line = 0; // placed
         SpareProducer producer;
     };
     std::vector<Spare> spare_;
+    // The blocks laid out, before the jumps are aimed at labels, and for
+    // each the state of the layout before it, so that a layout that changes
+    // a block lays out only the blocks from it on.
+    PlacedScript laidOut_;
+    struct Checkpoint {
+        std::size_t pos = 0;
+        std::vector<Spare> spares;
+        std::size_t gotos = 0;
+        std::size_t retargets = 0;
+    };
+    std::vector<Checkpoint> checkpoints_;
+    struct Retarget {
+        std::size_t block = 0;
+        std::size_t line = 0;
+        std::optional<std::uint32_t> was;
+    };
+    std::vector<Retarget> retargets_; // the spares of blocks before that later blocks aimed, in order
 };
 
 } // namespace
