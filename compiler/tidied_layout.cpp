@@ -18,7 +18,7 @@ using namespace object_layout;
 
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
 constexpr std::uint32_t HIGHEST_ADDRESS = 0xFFFF;
-constexpr int MOST_LAYOUTS = 8;
+constexpr int MOST_LAYOUTS = 32;
 
 Item ReadItem(const TextLine& line, bool eEdition, CompileErrors& errors)
 {
