@@ -26,6 +26,9 @@ public:
             jumps_.push_back({ref, std::nullopt});
         std::ranges::sort(jumps_, {}, &Jump::ref);
         trailing_.insert(in.wanted.begin(), in.wanted.end());
+        for (const PlacedBlock& block : placed)
+            for (const PlacedLine& line : block.lines)
+                lineStarts_.insert(line.offset);
     }
 
     // The fewest labels before ENDIFs that give the text's labels: the
@@ -72,11 +75,17 @@ private:
         return chosen;
     }
 
+    // Whether the branch's ENDIF goes to the end of the list when it is
+    // aimed at the place: the place is within its reach, and no line starts
+    // there below it. (The line of an "IF HITBY" that the tidy pass joins to
+    // the branch after it still stands when the branches above it are
+    // placed.)
     bool Reaches(const LineRef& branch, std::uint32_t target) const
     {
         const PlacedLine& line = Line(branch);
         const std::size_t origin = BranchOrigin(line.Code(), line.offset);
-        return target + BRANCH_REACH_BACK >= origin && target <= origin + BRANCH_REACH_FORWARD;
+        return target + BRANCH_REACH_BACK >= origin && target <= origin + BRANCH_REACH_FORWARD &&
+               (target < line.offset || !lineStarts_.contains(target));
     }
 
     // A target for each free jump such that the labels that the jumps add at
@@ -176,6 +185,7 @@ private:
     const TrailingJumps& in_;
     std::vector<Jump> jumps_;
     std::unordered_set<std::uint32_t> trailing_; // the places of labels after the last code
+    std::unordered_set<std::size_t> lineStarts_;
 };
 
 } // namespace
