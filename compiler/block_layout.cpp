@@ -49,8 +49,8 @@ public:
         for (std::size_t i = 0; i < options.spares.size(); ++i)
             AddProducer({NONE, options.spares[i].jump, options.spares[i].origin, options.spares[i].reach, false, i});
         for (item_ = 0; item_ < block.items.size(); ++item_) {
-            for (std::size_t pad = 0; pad < (options.padsBefore.empty() ? 0 : options.padsBefore[item_]); ++pad)
-                Pad();
+            if (!BearsStatement(block.items[item_]))
+                PadAsAsked();
             Place(item_);
             const Item& item = block.items[item_];
             if (options.untilAnchor && item.kind == Kind::Label && NamedOffset(item.name, false))
@@ -155,9 +155,23 @@ private:
         lineFor_ = LineFor::Else; // the ENDIF before the else part's first line becomes the ELSE
     }
 
+    static bool BearsStatement(const Item& item)
+    {
+        return item.kind == Kind::Code || item.kind == Kind::If || item.kind == Kind::Goto;
+    }
+
+    // The paddings asked for before the item; before a statement, after the
+    // ENDIFs before it are made.
+    void PadAsAsked()
+    {
+        for (std::size_t pad = 0; pad < (item_ < options_.padsBefore.size() ? options_.padsBefore[item_] : 0); ++pad)
+            Pad();
+    }
+
     void PlaceCode(const Item& item)
     {
         Resolve(item.statement == StatementKind::HitByBranch);
+        PadAsAsked();
         // The tidy pass empties the line of the "IF HITBY" of an IF HITBY
         // CharacterN before it places labels: a label there needs a line,
         // the ENDIF of a branch that makes no other (which AimLeftovers
@@ -239,8 +253,9 @@ private:
     // that show as nothing, and the ELSE's own jump goes past them. A jump's
     // ENDIF before the "IF HITBY" of an IF HITBY CharacterN, whose line the
     // tidy pass empties before it places labels, would go elsewhere with its
-    // label: two bytes that show as nothing then stand before it, and the
-    // ENDIFs before them.
+    // label, unless a branch's ENDIF begins a line there: otherwise two bytes
+    // that show as nothing stand before the IF HITBY, and the ENDIFs before
+    // them.
     void Resolve(bool beforeJoinedHitBy)
     {
         if (run_.empty())
@@ -259,7 +274,7 @@ private:
             branchesOnly = false;
         }
         branchesOnly = branchesOnly || (beforeJoinedHitBy && branches >= run_.size());
-        bool jumpAimed = false;
+        bool jumpAimed = false, branchAimed = false;
         for (const auto& [endif, line] : run_) {
             const Takes takes = jumpFirst ? Takes::Jumps : branchesOnly ? Takes::Branches : Takes::Any;
             const std::size_t producer = Choose(endif.producer, pos_, takes);
@@ -270,10 +285,11 @@ private:
                 continue;
             }
             jumpAimed = jumpAimed || producers_[producer].jump;
+            branchAimed = branchAimed || !producers_[producer].jump;
             Aim(producer, pos_);
         }
         run_.clear();
-        if (beforeJoinedHitBy && jumpAimed)
+        if (beforeJoinedHitBy && jumpAimed && !branchAimed)
             Pad();
     }
 

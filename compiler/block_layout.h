@@ -90,7 +90,9 @@ struct BlockOptions {
     // reaches, unless `jumpsFirst`: then before, which saves the branches for
     // the places only a branch can make, an ELSE's.
     bool jumpsFirst = false;
-    std::vector<std::size_t> padsBefore; // for each item, when not empty, the paddings before it
+    // For the items, from the first, the paddings before each: before a
+    // statement, after the ENDIFs before it.
+    std::vector<std::size_t> padsBefore;
     // The spare branches and jumps of the blocks before, numbered from 0: a
     // branch the block may aim at an ENDIF within its reach, a jump where a
     // GOTO down is followed by ENDIFs, and either past the end of the code,

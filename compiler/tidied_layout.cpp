@@ -86,10 +86,10 @@ public:
     // the layout puts a line start there (the code before it took fewer
     // bytes than it did in the file the text was decoded from, as it held
     // UNKNOWN COMMANDs that the text does not show), two bytes more go
-    // after the label before it in its block, or at the block's start, or,
-    // before a block's first line, a byte that no block shows; and the code
-    // is laid out again, one such place at a time, since the room made for
-    // one moves the code after it.
+    // before it (see SpaceForTrailingLabels), or, before a block's first
+    // line, a byte that no block shows; and the code is laid out again, one
+    // such place at a time, since the room made for one moves the code after
+    // it.
     PlacedScript Place()
     {
         if (errors_.Any())
@@ -98,27 +98,52 @@ public:
                         std::vector<std::size_t>(blocks_.size())};
         for (std::size_t i = 0; i < blocks_.size(); ++i)
             anchoredStarts_.push_back(AnchoredStart(i));
-        std::size_t from = 0;
+        std::vector<Room> rooms; // for the last place, the one made first
+        std::size_t keptBefore = 0;
         for (int attempt = 0;; ++attempt) {
             CompileErrors errors;
-            PlacedScript placed = LayOut(spacing, from, errors);
-            const std::optional<std::size_t> spaced =
-                errors.Any() || attempt == MOST_LAYOUTS ? std::nullopt : SpaceForTrailingLabels(placed, spacing);
-            if (!spaced) {
+            PlacedScript placed = LayOut(spacing, rooms.empty() ? 0 : rooms.front().block, errors);
+            // Room that spoils its block is taken back for the other way.
+            if (rooms.size() > 1 && (errors.Any() || anchorsKept_[rooms.front().block] < keptBefore)) {
+                spacing.Change(rooms.front(), -1);
+                spacing.Change(rooms.back(), 1);
+                rooms.erase(rooms.begin());
+                continue;
+            }
+            rooms = errors.Any() || attempt >= MOST_LAYOUTS ? std::vector<Room>() : RoomsForTrailingLabels(placed);
+            if (rooms.empty()) {
                 errors_ = errors;
                 KeepReadings(placed);
                 return placed;
             }
-            from = *spaced;
+            keptBefore = anchorsKept_[rooms.front().block];
+            spacing.Change(rooms.front(), 1);
         }
     }
 
 private:
+    // Two bytes before an item of a block, or a byte before the block.
+    struct Room {
+        std::size_t block = 0;
+        std::optional<std::size_t> item; // nothing: before the block
+    };
+
     // What the layout adds to make room: paddings before a block's items,
     // and bytes before a block.
     struct Spacing {
         std::vector<std::vector<std::size_t>> padsBefore;
         std::vector<std::size_t> gapBefore;
+
+        void Change(const Room& room, int by)
+        {
+            if (!room.item) {
+                gapBefore[room.block] += static_cast<std::size_t>(by);
+                return;
+            }
+            std::vector<std::size_t>& pads = padsBefore[room.block];
+            pads.resize(std::max(pads.size(), *room.item + 1), 0);
+            pads[*room.item] += static_cast<std::size_t>(by);
+        }
     };
 
     struct GotoLine {
@@ -249,6 +274,7 @@ private:
                 shared.lines.back().sourceLine = blocks_[i].items.front().line;
                 placed.push_back(std::move(shared));
                 lineItems_.push_back({0});
+                anchorsKept_.push_back(0);
                 continue;
             }
             // A block whose labels stand further on than the code before them
@@ -264,6 +290,7 @@ private:
             const bool lastInText = i + 1 == blocks_.size() && blocks_[i].type == TYPE_COUNT - 1 &&
                                     script_.trailingLabels.empty();
             BlockPlacement placement = Placement(i, pos, lastInText, spacing.padsBefore[i], errors);
+            anchorsKept_.push_back(placement.anchorsKept);
             TakeSpares(placement, placed);
             labels_.placed.insert(placement.labels.begin(), placement.labels.end());
             pos = placement.end;
@@ -295,6 +322,7 @@ private:
                     labels_.placed.erase(item.name);
         laidOut_.resize(from);
         lineItems_.resize(from);
+        anchorsKept_.resize(from);
         gotos_.resize(before.gotos);
         spare_ = before.spares;
     }
@@ -405,10 +433,15 @@ private:
             spare_.push_back({placed.size(), line, producer});
     }
 
-    // The block where room was added, if any, at the first line that starts
-    // where a label after the last code stands. Right after a label no IF of the block is
-    // open, so the two bytes lengthen no IF whose branch the text fixes.
-    std::optional<std::size_t> SpaceForTrailingLabels(const PlacedScript& placed, Spacing& spacing)
+    // The ways to make room at the first line that starts where a label
+    // after the last code stands, the better first, or none where no line
+    // does. Where that line is the branch of an IF HITBY CharacterN, two
+    // bytes right before its "IF HITBY", after the ENDIFs there, which then
+    // stands at the place with no line of its own, as in the file the text
+    // came from. Right after the label before the line, where no IF of the
+    // block is open, so that the two bytes lengthen no IF whose branch the
+    // text fixes.
+    std::vector<Room> RoomsForTrailingLabels(const PlacedScript& placed) const
     {
         std::unordered_set<std::uint32_t> trailing;
         for (const auto& [name, offset] : labels_.trailing)
@@ -419,22 +452,20 @@ private:
             for (std::size_t l = 0; l < lines.size(); ++l) {
                 if (!trailing.contains(static_cast<std::uint32_t>(lines[l].offset)) || IsJoinedHitBy(lines, l))
                     continue;
-                if (l == 0) {
-                    ++spacing.gapBefore[b];
-                    return b;
-                }
+                if (l == 0)
+                    return {{b, std::nullopt}};
                 const std::vector<Item>& items = blocks_[b].items;
-                std::size_t first = std::min(lineItems_[b][l], items.size() - 1);
+                const std::size_t item = std::min(lineItems_[b][l], items.size() - 1);
+                std::size_t first = item;
                 while (first > 0 && items[first - 1].kind != Item::Kind::Label &&
                        items[first - 1].kind != Item::Kind::InnerHits)
                     --first;
-                std::vector<std::size_t>& pads = spacing.padsBefore[b];
-                pads.resize(items.size(), 0);
-                ++pads[first];
-                return b;
+                if (IsJoinedHitBy(lines, l - 1) && first != item)
+                    return {{b, item}, {b, first}};
+                return {{b, first}};
             }
         }
-        return std::nullopt;
+        return {};
     }
 
     // The "IF HITBY" of an "IF HITBY CharacterN": the tidy pass empties its
@@ -453,6 +484,7 @@ private:
     std::vector<GotoLine> gotos_;
     std::vector<std::vector<std::size_t>> lineItems_;
     std::vector<std::optional<std::size_t>> anchoredStarts_; // of each block, as AnchoredStart gives it
+    std::vector<std::size_t> anchorsKept_;                   // of each block laid out
     struct Spare {
         std::size_t block = 0;
         std::size_t line = 0; // placed
