@@ -28,7 +28,8 @@ public:
         trailing_.insert(in.wanted.begin(), in.wanted.end());
         for (const PlacedBlock& block : placed)
             for (const PlacedLine& line : block.lines)
-                lineStarts_.insert(line.offset);
+                lineStarts_.push_back(line.offset);
+        std::ranges::sort(lineStarts_);
     }
 
     // The fewest labels before ENDIFs that give the text's labels: the
@@ -85,7 +86,7 @@ private:
         const PlacedLine& line = Line(branch);
         const std::size_t origin = BranchOrigin(line.Code(), line.offset);
         return target + BRANCH_REACH_BACK >= origin && target <= origin + BRANCH_REACH_FORWARD &&
-               (target < line.offset || !lineStarts_.contains(target));
+               (target < line.offset || !std::ranges::binary_search(lineStarts_, target));
     }
 
     // A target for each free jump such that the labels that the jumps add at
@@ -185,7 +186,7 @@ private:
     const TrailingJumps& in_;
     std::vector<Jump> jumps_;
     std::unordered_set<std::uint32_t> trailing_; // the places of labels after the last code
-    std::unordered_set<std::size_t> lineStarts_;
+    std::vector<std::size_t> lineStarts_; // sorted
 };
 
 } // namespace
