@@ -102,7 +102,7 @@ public:
         std::size_t keptBefore = 0;
         for (int attempt = 0;; ++attempt) {
             CompileErrors errors;
-            PlacedScript placed = LayOut(spacing, rooms.empty() ? 0 : rooms.front().block, errors);
+            LayOut(spacing, rooms.empty() ? 0 : rooms.front().block, errors);
             // Room that spoils its block is taken back for the other way.
             if (rooms.size() > 1 && (errors.Any() || anchorsKept_[rooms.front().block] < keptBefore)) {
                 spacing.Change(rooms.front(), -1);
@@ -110,9 +110,12 @@ public:
                 rooms.erase(rooms.begin());
                 continue;
             }
-            rooms = errors.Any() || attempt >= MOST_LAYOUTS ? std::vector<Room>() : RoomsForTrailingLabels(placed);
+            rooms = errors.Any() || attempt >= MOST_LAYOUTS ? std::vector<Room>() : RoomsForTrailingLabels(laidOut_);
             if (rooms.empty()) {
                 errors_ = errors;
+                PlacedScript placed = std::move(laidOut_);
+                AimGotos(placed, end_);
+                AimTrailingJumps(placed);
                 KeepReadings(placed);
                 return placed;
             }
@@ -254,8 +257,8 @@ private:
     }
 
     // The blocks from block `from` on laid out again, those before it as
-    // they were; then the jumps aimed at their labels.
-    PlacedScript LayOut(const Spacing& spacing, std::size_t from, CompileErrors& errors)
+    // they were. The jumps are aimed at their labels once the layout holds.
+    void LayOut(const Spacing& spacing, std::size_t from, CompileErrors& errors)
     {
         RestoreBefore(from);
         PlacedScript& placed = laidOut_;
@@ -299,10 +302,7 @@ private:
             lineItems_.push_back(std::move(placement.lineItems));
             placed.push_back(std::move(placement.block));
         }
-        PlacedScript aimed = placed;
-        AimGotos(aimed, pos);
-        AimTrailingJumps(aimed);
-        return aimed;
+        end_ = pos;
     }
 
     // The state of the layout as it was before block `from`: the blocks
@@ -495,6 +495,7 @@ private:
     // each the state of the layout before it, so that a layout that changes
     // a block lays out only the blocks from it on.
     PlacedScript laidOut_;
+    std::size_t end_ = 0; // of the last code laid out
     struct Checkpoint {
         std::size_t pos = 0;
         std::vector<Spare> spares;
