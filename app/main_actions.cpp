@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/file_io.h"
+#include "common/quoted.h"
 #include "compiler/compile.h"
 #include "converter/convert.h"
 #include "files/file_kind.h"
@@ -15,8 +16,8 @@ constexpr std::string_view FILE_LABEL_PREFIX = "Current file: ";
 // Why a loaded file shows no text: the load decodes by the file's name alone.
 std::string UndecodedNote(std::string_view fileName)
 {
-    return "\"" + std::string(fileName) +
-           "\" is not decoded: its file name begins with none of \"T.\", \"eT.\", \"O.\" and \"eO.\"";
+    return Quoted(fileName) +
+           " is not decoded: its file name begins with none of \"T.\", \"eT.\", \"O.\" and \"eO.\"";
 }
 
 // Keeps the view busy while it lives, so that every way out of the work,

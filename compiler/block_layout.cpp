@@ -49,8 +49,8 @@ public:
         for (std::size_t i = 0; i < options.spares.size(); ++i)
             AddProducer({NONE, options.spares[i].jump, options.spares[i].origin, options.spares[i].reach, false, i});
         for (item_ = 0; item_ < block.items.size(); ++item_) {
-            for (std::size_t pad = 0; pad < (options.padsBefore.empty() ? 0 : options.padsBefore[item_]); ++pad)
-                Pad();
+            if (!BearsStatement(block.items[item_]))
+                PadAsAsked();
             Place(item_);
             const Item& item = block.items[item_];
             if (options.untilAnchor && item.kind == Kind::Label && NamedOffset(item.name, false))
@@ -155,9 +155,23 @@ private:
         lineFor_ = LineFor::Else; // the ENDIF before the else part's first line becomes the ELSE
     }
 
+    static bool BearsStatement(const Item& item)
+    {
+        return item.kind == Kind::Code || item.kind == Kind::If || item.kind == Kind::Goto;
+    }
+
+    // The paddings asked for before the item; before a statement, after the
+    // ENDIFs before it are made.
+    void PadAsAsked()
+    {
+        for (std::size_t pad = 0; pad < (item_ < options_.padsBefore.size() ? options_.padsBefore[item_] : 0); ++pad)
+            Pad();
+    }
+
     void PlaceCode(const Item& item)
     {
         Resolve(item.statement == StatementKind::HitByBranch);
+        PadAsAsked();
         // The tidy pass empties the line of the "IF HITBY" of an IF HITBY
         // CharacterN before it places labels: a label there needs a line,
         // the ENDIF of a branch that makes no other (which AimLeftovers
@@ -166,7 +180,7 @@ private:
             if (options_.padJoinedHitByLabels)
                 Pad();
             else
-                joinedHitByLabels_.emplace_back(pos_, item.line);
+                joinedHitByLabels_.push_back({pos_, item.line, item_});
         }
         lineFor_ = LineFor::Nothing;
         afterGoto_ = false;
@@ -218,13 +232,15 @@ private:
         return result_.block.lines.size() - 1;
     }
 
-    // Two bytes that show as nothing in tidied text; after a GOTO they also
-    // keep a branch's ENDIF from following it.
+    // Two bytes that show as nothing in tidied text, which begin a line at
+    // the place; after a GOTO they also keep a branch's ENDIF from following
+    // it.
     void Pad()
     {
         AddLine(PaddingChoices(),
                 result_.block.lines.empty() ? result_.block.headingLine : result_.block.lines.back().sourceLine);
         afterGoto_ = false;
+        lineFor_ = LineFor::Nothing;
     }
 
     // The ENDIFs before the code at pos_, each made by a branch (or an ELSE's
@@ -237,8 +253,9 @@ private:
     // that show as nothing, and the ELSE's own jump goes past them. A jump's
     // ENDIF before the "IF HITBY" of an IF HITBY CharacterN, whose line the
     // tidy pass empties before it places labels, would go elsewhere with its
-    // label: two bytes that show as nothing then stand before it, and the
-    // ENDIFs before them.
+    // label, unless a branch's ENDIF begins a line there: otherwise two bytes
+    // that show as nothing stand before the IF HITBY, and the ENDIFs before
+    // them.
     void Resolve(bool beforeJoinedHitBy)
     {
         if (run_.empty())
@@ -257,7 +274,7 @@ private:
             branchesOnly = false;
         }
         branchesOnly = branchesOnly || (beforeJoinedHitBy && branches >= run_.size());
-        bool jumpAimed = false;
+        bool jumpAimed = false, branchAimed = false;
         for (const auto& [endif, line] : run_) {
             const Takes takes = jumpFirst ? Takes::Jumps : branchesOnly ? Takes::Branches : Takes::Any;
             const std::size_t producer = Choose(endif.producer, pos_, takes);
@@ -268,10 +285,11 @@ private:
                 continue;
             }
             jumpAimed = jumpAimed || producers_[producer].jump;
+            branchAimed = branchAimed || !producers_[producer].jump;
             Aim(producer, pos_);
         }
         run_.clear();
-        if (beforeJoinedHitBy && jumpAimed)
+        if (beforeJoinedHitBy && jumpAimed && !branchAimed)
             Pad();
     }
 
@@ -288,8 +306,13 @@ private:
         };
         if (own != NONE && !options_.earliestReach && fits(producers_[own]))
             return own;
-        // A jump reaches every place after it: it comes last.
-        const auto deadline = [](const Producer& producer) { return producer.jump ? NONE : producer.reach; };
+        // A jump reaches every place after it: it comes last, or, where the
+        // branches are saved for the places only a branch can make (an
+        // ELSE's), first.
+        const std::size_t jumpDeadline = options_.jumpsFirst ? 0 : NONE;
+        const auto deadline = [jumpDeadline](const Producer& producer) {
+            return producer.jump ? jumpDeadline : producer.reach;
+        };
         std::size_t best = NONE;
         const auto consider = [&](std::size_t i) {
             if (fits(producers_[i]) && (best == NONE || deadline(producers_[i]) < deadline(producers_[best])))
@@ -364,12 +387,14 @@ private:
     // the end of the text.
     void AimLeftovers()
     {
-        for (const auto& [at, line] : joinedHitByLabels_) {
+        for (const auto& [at, line, item] : joinedHitByLabels_) {
             const std::size_t branch = Choose(NONE, at, Takes::Branches);
-            if (branch == NONE)
+            if (branch == NONE) {
                 errors_.Add(line, "no IF above branches to the LABEL before this IF HITBY, which needs a line");
-            else
+                result_.unlinedHitBys.push_back(item);
+            } else {
                 Aim(branch, at);
+            }
         }
         for (std::size_t i = 0; i < producers_.size(); ++i) {
             const Producer& producer = producers_[i];
@@ -396,7 +421,12 @@ private:
     std::vector<std::size_t> closures_;
     std::vector<std::pair<std::size_t, std::string_view>> jumps_;
     std::size_t elsePart_ = NONE; // where the last ELSE's else part begins
-    std::vector<std::pair<std::size_t, std::size_t>> joinedHitByLabels_; // places and text lines
+    struct JoinedHitBy {
+        std::size_t at = 0;   // where the label stands
+        std::size_t line = 0; // of the text
+        std::size_t item = 0;
+    };
+    std::vector<JoinedHitBy> joinedHitByLabels_;
     std::size_t item_ = 0;
     bool afterGoto_ = false;
     // What the place stands before, when it must begin a line.

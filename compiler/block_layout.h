@@ -86,7 +86,13 @@ struct BlockOptions {
     // that makes no ENDIF of the text, unless `padJoinedHitByLabels`: then
     // it stands before two bytes that show as nothing.
     bool padJoinedHitByLabels = false;
-    std::vector<std::size_t> padsBefore; // for each item, when not empty, the paddings before it
+    // An ELSE's jump that may make an ENDIF is taken after every branch that
+    // reaches, unless `jumpsFirst`: then before, which saves the branches for
+    // the places only a branch can make, an ELSE's.
+    bool jumpsFirst = false;
+    // For the items, from the first, the paddings before each: before a
+    // statement, after the ENDIFs before it.
+    std::vector<std::size_t> padsBefore;
     // The spare branches and jumps of the blocks before, numbered from 0: a
     // branch the block may aim at an ENDIF within its reach, a jump where a
     // GOTO down is followed by ENDIFs, and either past the end of the code,
@@ -109,6 +115,9 @@ struct BlockPlacement {
     // into its own operand).
     std::vector<std::pair<std::size_t, SpareProducer>> spares;
     std::vector<std::pair<std::size_t, std::size_t>> sparesAimed;
+    // The IF HITBY CharacterN items whose label found no branch to make it
+    // a line.
+    std::vector<std::size_t> unlinedHitBys;
 };
 
 BlockPlacement LayOutBlock(const BlockItems& block, std::size_t start, const LabelPlaces& labels,

@@ -93,6 +93,31 @@ TEST(CompileScript, DecodingTheCompiledTextGivesTheTextBack)
                     }
 }
 
+// Files the size of whole games, where blocks share their last places and
+// ELSE jumps land beside labels the text does not show: each of these once
+// came back with labels moved or was refused.
+TEST(CompileScript, GivesBackTheTidiedTextOfLargeFiles)
+{
+    struct Case {
+        std::uint64_t seed;
+        std::size_t size;
+        bool eEdition;
+    };
+    for (const Case c : {Case{2, 65536, false}, Case{4, 30000, false}, Case{4, 30000, true}, Case{8, 30000, false},
+                         Case{8, 30000, true}, Case{10, 42304, false}, Case{12, 42304, true}, Case{4, 65536, true},
+                         Case{7, 65536, false}}) {
+        SCOPED_TRACE(testing::Message() << "e=" << c.eEdition << " size=" << c.size << " seed=" << c.seed);
+        SampleOptions options;
+        options.seed = c.seed;
+        options.size = c.size;
+        options.eEdition = c.eEdition;
+        const LineList text = Decompile(GenerateObjectFile(options), c.eEdition, true);
+        const QZByteArray file = Compiled(text, c.eEdition);
+        ASSERT_FALSE(file.empty());
+        ExpectSameLines(Decompile(file, c.eEdition, true), text);
+    }
+}
+
 // A script written by hand, without the decompiler's blank lines and
 // indentation: IF blocks with and without ELSE, a joined IF HITBY, a loop
 // to a label of any name, a hits routine inside an action block and one

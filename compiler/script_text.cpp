@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/hex.h"
+#include "common/quoted.h"
 #include "common/text_form.h"
 #include "decompiler/patterns.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 using namespace object_layout;
 
-constexpr std::string_view BLANKS = " \t\r";
 constexpr std::string_view USER_FLAG = "UserFlag";
 constexpr int FLAG_BITS = 8;
 
@@ -126,16 +126,16 @@ private:
                 type.block = BlockText{line->text == HITS_LINE ? BlockKind::Hits : BlockKind::Action, line->number, {}};
             } else if (const auto flag = ReadFlagLine(line->text, type)) {
                 if (flag->order <= lastOrder)
-                    Fault(line->number, "\"" + std::string(line->text) +
-                                            "\" stands out of place: flags go by bit, as the decompiler writes them,"
+                    Fault(line->number, Quoted(line->text) +
+                                            " stands out of place: flags go by bit, as the decompiler writes them,"
                                             " each once");
                 lastOrder = flag->order;
                 *flag->byte = static_cast<std::uint8_t>(*flag->byte | 1u << flag->bit);
             } else if (t == TYPE_COUNT - 1 && line->text.starts_with(LABEL_PREFIX)) {
                 script_.trailingLabels.push_back(*line);
             } else {
-                Fault(line->number, "\"" + std::string(line->text) +
-                                        "\" is no flag, and code goes under DEFINE ACTION or DEFINE HITS");
+                Fault(line->number, Quoted(line->text) +
+                                        " is no flag, and code goes under DEFINE ACTION or DEFINE HITS");
             }
             ++next_;
         }
@@ -216,12 +216,16 @@ std::optional<OffsetLine> ReadOffsetLine(std::string_view text)
     return OffsetLine{*offset, text.substr(colon + 2)};
 }
 
+// A plain loop: the tidied text's deep indents make find_first_not_of's
+// search of the blanks for each character the compiler's largest single cost.
 std::string_view TrimmedLine(std::string_view text)
 {
-    const std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors)

@@ -1,6 +1,7 @@
 #include "compiler/tidied_layout.h"
 
 #include "compiler/block_layout.h"
+#include "compiler/trailing_labels.h"
 
 #include <algorithm>
 #include <limits>
@@ -17,7 +18,7 @@ using namespace object_layout;
 
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
 constexpr std::uint32_t HIGHEST_ADDRESS = 0xFFFF;
-constexpr int MOST_LAYOUTS = 8;
+constexpr int MOST_LAYOUTS = 32;
 
 Item ReadItem(const TextLine& line, bool eEdition, CompileErrors& errors)
 {
@@ -85,32 +86,67 @@ public:
     // the layout puts a line start there (the code before it took fewer
     // bytes than it did in the file the text was decoded from, as it held
     // UNKNOWN COMMANDs that the text does not show), two bytes more go
-    // before the line that then covers that place, or, before a block's
-    // first line, a byte that no block shows; and the code is laid out
-    // again.
+    // before it (see SpaceForTrailingLabels), or, before a block's first
+    // line, a byte that no block shows; and the code is laid out again, one
+    // such place at a time, since the room made for one moves the code after
+    // it.
     PlacedScript Place()
     {
         if (errors_.Any())
             return {};
         Spacing spacing{std::vector<std::vector<std::size_t>>(blocks_.size()),
                         std::vector<std::size_t>(blocks_.size())};
+        for (std::size_t i = 0; i < blocks_.size(); ++i)
+            anchoredStarts_.push_back(AnchoredStart(i));
+        std::vector<Room> rooms; // for the last place, the one made first
+        std::size_t keptBefore = 0;
         for (int attempt = 0;; ++attempt) {
             CompileErrors errors;
-            PlacedScript placed = LayOut(spacing, errors);
-            if (errors.Any() || attempt == MOST_LAYOUTS || !SpaceForTrailingLabels(placed, spacing)) {
+            LayOut(spacing, rooms.empty() ? 0 : rooms.front().block, errors);
+            // Room that spoils its block is taken back for the other way.
+            if (rooms.size() > 1 && (errors.Any() || anchorsKept_[rooms.front().block] < keptBefore)) {
+                spacing.Change(rooms.front(), -1);
+                spacing.Change(rooms.back(), 1);
+                rooms.erase(rooms.begin());
+                continue;
+            }
+            rooms = errors.Any() || attempt >= MOST_LAYOUTS ? std::vector<Room>() : RoomsForTrailingLabels(laidOut_);
+            if (rooms.empty()) {
                 errors_ = errors;
+                PlacedScript placed = std::move(laidOut_);
+                AimGotos(placed, end_);
+                AimTrailingJumps(placed);
                 KeepReadings(placed);
                 return placed;
             }
+            keptBefore = anchorsKept_[rooms.front().block];
+            spacing.Change(rooms.front(), 1);
         }
     }
 
 private:
+    // Two bytes before an item of a block, or a byte before the block.
+    struct Room {
+        std::size_t block = 0;
+        std::optional<std::size_t> item; // nothing: before the block
+    };
+
     // What the layout adds to make room: paddings before a block's items,
     // and bytes before a block.
     struct Spacing {
         std::vector<std::vector<std::size_t>> padsBefore;
         std::vector<std::size_t> gapBefore;
+
+        void Change(const Room& room, int by)
+        {
+            if (!room.item) {
+                gapBefore[room.block] += static_cast<std::size_t>(by);
+                return;
+            }
+            std::vector<std::size_t>& pads = padsBefore[room.block];
+            pads.resize(std::max(pads.size(), *room.item + 1), 0);
+            pads[*room.item] += static_cast<std::size_t>(by);
+        }
     };
 
     struct GotoLine {
@@ -220,16 +256,17 @@ private:
         }
     }
 
-    PlacedScript LayOut(const Spacing& spacing, CompileErrors& errors)
+    // The blocks from block `from` on laid out again, those before it as
+    // they were. The jumps are aimed at their labels once the layout holds.
+    void LayOut(const Spacing& spacing, std::size_t from, CompileErrors& errors)
     {
-        PlacedScript placed;
+        RestoreBefore(from);
+        PlacedScript& placed = laidOut_;
         placed.reserve(blocks_.size());
-        lineItems_.clear();
-        gotos_.clear();
-        spare_.clear();
-        labels_.placed.clear();
-        std::size_t pos = CODE_AREA;
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        std::size_t pos = from < checkpoints_.size() ? checkpoints_[from].pos : CODE_AREA;
+        checkpoints_.resize(from);
+        for (std::size_t i = from; i < blocks_.size(); ++i) {
+            checkpoints_.push_back({pos, spare_, gotos_.size(), retargets_.size()});
             if (SharesLastByte(i, placed)) {
                 PlacedBlock shared = placed.back();
                 shared.type = blocks_[i].type;
@@ -240,6 +277,7 @@ private:
                 shared.lines.back().sourceLine = blocks_[i].items.front().line;
                 placed.push_back(std::move(shared));
                 lineItems_.push_back({0});
+                anchorsKept_.push_back(0);
                 continue;
             }
             // A block whose labels stand further on than the code before them
@@ -248,13 +286,14 @@ private:
             // where the header can cut the block before from the gap: a gap
             // of one byte it cannot, as a hits address at the byte before a
             // block ends it nowhere.
-            const std::optional<std::size_t> anchored = AnchoredStart(i);
+            const std::optional<std::size_t> anchored = anchoredStarts_[i];
             if (anchored && *anchored > pos + 1 && (*anchored - pos) % PADDING_LENGTH != 0)
                 pos = *anchored;
             pos += spacing.gapBefore[i];
             const bool lastInText = i + 1 == blocks_.size() && blocks_[i].type == TYPE_COUNT - 1 &&
                                     script_.trailingLabels.empty();
             BlockPlacement placement = Placement(i, pos, lastInText, spacing.padsBefore[i], errors);
+            anchorsKept_.push_back(placement.anchorsKept);
             TakeSpares(placement, placed);
             labels_.placed.insert(placement.labels.begin(), placement.labels.end());
             pos = placement.end;
@@ -263,89 +302,90 @@ private:
             lineItems_.push_back(std::move(placement.lineItems));
             placed.push_back(std::move(placement.block));
         }
-        AimGotos(placed, pos);
-        AlignTrailingLabels(placed);
-        return placed;
+        end_ = pos;
     }
 
-    // The labels after the last code stand in the order of the jumps to
-    // them, the ELSE jumps among them (which the tidy pass labels before it
-    // empties their lines), each label after the last unless it is the same.
-    // Where the text has a label there that no GOTO gives, a spare ELSE jump
-    // between the GOTOs around it is aimed at its place.
-    void AlignTrailingLabels(PlacedScript& placed) const
+    // The state of the layout as it was before block `from`: the blocks
+    // before it, the targets that later blocks gave their spares, and what
+    // the blocks from it on added.
+    void RestoreBefore(std::size_t from)
     {
-        std::vector<std::uint32_t> wanted;
+        if (from >= checkpoints_.size())
+            return;
+        const Checkpoint& before = checkpoints_[from];
+        for (std::size_t r = retargets_.size(); r-- > before.retargets;)
+            laidOut_[retargets_[r].block].lines[retargets_[r].line].target = retargets_[r].was;
+        retargets_.resize(before.retargets);
+        for (std::size_t i = from; i < laidOut_.size(); ++i)
+            for (const Item& item : blocks_[i].items)
+                if (item.kind == Item::Kind::Label)
+                    labels_.placed.erase(item.name);
+        laidOut_.resize(from);
+        lineItems_.resize(from);
+        anchorsKept_.resize(from);
+        gotos_.resize(before.gotos);
+        spare_ = before.spares;
+    }
+
+    // The labels after the last code, where the text names them all by
+    // their offsets, come out as the text has them.
+    void AimTrailingJumps(PlacedScript& placed) const
+    {
+        TrailingJumps jumps;
         for (const TextLine& line : script_.trailingLabels) {
             const std::optional<std::uint32_t> offset = NamedOffset(line.text.substr(LABEL_PREFIX.size()), true);
             if (!offset)
                 return;
-            wanted.push_back(*offset);
+            jumps.wanted.push_back(*offset);
         }
-        struct Jump {
-            std::size_t block = 0;
-            std::size_t line = 0;
-            bool spare = false;
-            auto operator<=>(const Jump&) const = default;
-        };
-        std::vector<Jump> jumps;
         for (const GotoLine& jump : gotos_)
-            if (jump.line != NONE)
-                jumps.push_back({jump.block, jump.line, false});
+            if (jump.line != NONE && labels_.trailing.contains(jump.name))
+                jumps.gotos.push_back({jump.block, jump.line});
         for (const Spare& spare : spare_)
-            if (spare.producer.jump)
-                jumps.push_back({spare.block, spare.line, true});
-        std::ranges::sort(jumps);
-        const auto aim = [&placed](const Jump& jump, std::uint32_t target) {
-            placed[jump.block].lines[jump.line].target = target;
-        };
-        std::size_t next = 0;
-        std::optional<std::uint32_t> last;
-        std::vector<Jump> spares;
-        const auto addBefore = [&](std::optional<std::uint32_t> target) {
-            for (const Jump& spare : spares) {
-                if (next == wanted.size() || wanted[next] == target)
-                    break;
-                aim(spare, wanted[next]);
-                last = wanted[next++];
-            }
-            spares.clear();
-        };
-        for (const Jump& jump : jumps) {
-            if (jump.spare) {
-                spares.push_back(jump);
-                continue;
-            }
-            const std::uint32_t target = *TargetOf(placed[jump.block].lines[jump.line].Code());
-            if (std::ranges::find(wanted, target) == wanted.end())
-                continue;
-            addBefore(target);
-            if (last != target && next < wanted.size() && wanted[next] == target)
-                ++next;
-            last = target;
+            (spare.producer.jump ? jumps.spareJumps : jumps.spareBranches).push_back({spare.block, spare.line});
+        std::ranges::sort(jumps.spareBranches);
+        for (const PlacedBlock& block : placed) {
+            if (!block.lines.empty())
+                jumps.closings.push_back(block.lines.front().offset);
+            if (block.innerHits)
+                jumps.closings.push_back(*block.innerHits);
         }
-        addBefore(std::nullopt);
+        for (const auto& [name, offset] : labels_.placed)
+            jumps.closings.push_back(offset);
+        std::ranges::sort(jumps.closings);
+        AlignTrailingLabels(placed, jumps);
     }
 
     // The block laid out in the ways it can be, where the text leaves the
     // choice of bytes or branches open: the first way that makes every ENDIF
     // of the text and keeps every label named by an offset there, or else
-    // the one that keeps the most.
+    // the one that keeps the most. A way in which the labels before some IF
+    // HITBY CharacterN find no branch is tried again with two bytes that
+    // show as nothing before those alone.
     BlockPlacement Placement(std::size_t i, std::size_t pos, bool lastInText, const std::vector<std::size_t>& pads,
                              CompileErrors& errors) const
     {
-        constexpr int WAYS = 8;
+        constexpr int WAYS = 16;
+        constexpr int MOST_RETRIES = 4;
         std::optional<BlockPlacement> best;
         for (int way = 0; way < WAYS; ++way) {
-            const BlockOptions options{.lastInText = lastInText,
-                                       .earliestReach = (way & 1) != 0,
-                                       .hideElsePart = (way & 2) != 0,
-                                       .padJoinedHitByLabels = (way & 4) != 0,
-                                       .padsBefore = pads,
-                                       .spares = Spares(),
-                                       .lastAddressable = lastAddressable_};
+            BlockOptions options{.lastInText = lastInText,
+                                 .earliestReach = (way & 1) != 0,
+                                 .hideElsePart = (way & 2) != 0,
+                                 .padJoinedHitByLabels = (way & 4) != 0,
+                                 .jumpsFirst = (way & 8) != 0,
+                                 .padsBefore = pads,
+                                 .spares = Spares(),
+                                 .lastAddressable = lastAddressable_};
             CompileErrors faults;
             BlockPlacement placement = LayOutBlock(blocks_[i], pos, labels_, options, faults);
+            for (int retry = 0; faults.Any() && !placement.unlinedHitBys.empty() && retry < MOST_RETRIES; ++retry) {
+                options.padsBefore.resize(blocks_[i].items.size(), 0);
+                for (const std::size_t item : placement.unlinedHitBys)
+                    ++options.padsBefore[item];
+                faults = {};
+                placement = LayOutBlock(blocks_[i], pos, labels_, options, faults);
+            }
             if (faults.Any() || (best && placement.anchorsKept <= best->anchorsKept))
                 continue;
             best = std::move(placement);
@@ -379,6 +419,7 @@ private:
         for (const auto& [number, target] : placement.sparesAimed) {
             const Spare& spare = spare_[number];
             PlacedLine& line = placed[spare.block].lines[spare.line];
+            retargets_.push_back({spare.block, spare.line, line.target});
             const std::size_t aim = spare.producer.jump ? NOWHERE_JUMP : spare.producer.origin - 1;
             line.target = static_cast<std::uint32_t>(target == NOWHERE ? aim : target);
             taken[number] = true;
@@ -392,35 +433,39 @@ private:
             spare_.push_back({placed.size(), line, producer});
     }
 
-    // Whether any room was added.
-    bool SpaceForTrailingLabels(const PlacedScript& placed, Spacing& spacing)
+    // The ways to make room at the first line that starts where a label
+    // after the last code stands, the better first, or none where no line
+    // does. Where that line is the branch of an IF HITBY CharacterN, two
+    // bytes right before its "IF HITBY", after the ENDIFs there, which then
+    // stands at the place with no line of its own, as in the file the text
+    // came from. Right after the label before the line, where no IF of the
+    // block is open, so that the two bytes lengthen no IF whose branch the
+    // text fixes.
+    std::vector<Room> RoomsForTrailingLabels(const PlacedScript& placed) const
     {
         std::unordered_set<std::uint32_t> trailing;
         for (const auto& [name, offset] : labels_.trailing)
             if (NamedOffset(name, true))
                 trailing.insert(offset);
-        bool added = false;
         for (std::size_t b = 0; b < placed.size(); ++b) {
             const std::vector<PlacedLine>& lines = placed[b].lines;
             for (std::size_t l = 0; l < lines.size(); ++l) {
                 if (!trailing.contains(static_cast<std::uint32_t>(lines[l].offset)) || IsJoinedHitBy(lines, l))
                     continue;
-                // The line that two bytes more before would make cover the place.
-                std::size_t before = l;
-                while (before > 0 && lines[before - 1].offset + PADDING_LENGTH > lines[l].offset)
-                    --before;
-                if (l == 0) {
-                    ++spacing.gapBefore[b];
-                    added = true;
-                } else if (before > 0 && lineItems_[b][before - 1] < blocks_[b].items.size()) {
-                    std::vector<std::size_t>& pads = spacing.padsBefore[b];
-                    pads.resize(blocks_[b].items.size(), 0);
-                    ++pads[lineItems_[b][before - 1]];
-                    added = true;
-                }
+                if (l == 0)
+                    return {{b, std::nullopt}};
+                const std::vector<Item>& items = blocks_[b].items;
+                const std::size_t item = std::min(lineItems_[b][l], items.size() - 1);
+                std::size_t first = item;
+                while (first > 0 && items[first - 1].kind != Item::Kind::Label &&
+                       items[first - 1].kind != Item::Kind::InnerHits)
+                    --first;
+                if (IsJoinedHitBy(lines, l - 1) && first != item)
+                    return {{b, item}, {b, first}};
+                return {{b, first}};
             }
         }
-        return added;
+        return {};
     }
 
     // The "IF HITBY" of an "IF HITBY CharacterN": the tidy pass empties its
@@ -438,12 +483,32 @@ private:
     LabelPlaces labels_;
     std::vector<GotoLine> gotos_;
     std::vector<std::vector<std::size_t>> lineItems_;
+    std::vector<std::optional<std::size_t>> anchoredStarts_; // of each block, as AnchoredStart gives it
+    std::vector<std::size_t> anchorsKept_;                   // of each block laid out
     struct Spare {
         std::size_t block = 0;
         std::size_t line = 0; // placed
         SpareProducer producer;
     };
     std::vector<Spare> spare_;
+    // The blocks laid out, before the jumps are aimed at labels, and for
+    // each the state of the layout before it, so that a layout that changes
+    // a block lays out only the blocks from it on.
+    PlacedScript laidOut_;
+    std::size_t end_ = 0; // of the last code laid out
+    struct Checkpoint {
+        std::size_t pos = 0;
+        std::vector<Spare> spares;
+        std::size_t gotos = 0;
+        std::size_t retargets = 0;
+    };
+    std::vector<Checkpoint> checkpoints_;
+    struct Retarget {
+        std::size_t block = 0;
+        std::size_t line = 0;
+        std::optional<std::uint32_t> was;
+    };
+    std::vector<Retarget> retargets_; // the spares of blocks before that later blocks aimed, in order
 };
 
 } // namespace
