@@ -421,6 +421,28 @@ TEST_F(CliTest, CompilesAnObjectFilesTextBackBesideIt)
     }
 }
 
+// A text whose labels are named by offsets, edited so that the code moves:
+// the file is written, and the user hears that those names do not come back.
+TEST_F(CliTest, CompileWarnsOfLabelsThatComeBackUnderOtherNames)
+{
+    SampleOptions options;
+    options.seed = 7;
+    options.size = 4000;
+    LineList text = Decompile(GenerateObjectFile(options), false, true);
+    text.insert(std::ranges::find(text, "DEFINE ACTION") + 1, "  SCORE(99)");
+    std::string joined;
+    for (const std::string& line : text)
+        joined += line + "\n";
+    Write("O.EDITED.txt", joined);
+    const Outcome run = Quorble("compile O.EDITED.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(Path("O.EDITED")));
+    EXPECT_TRUE(run.err.starts_with("quorble: warning: O.EDITED.txt:")) << run.err;
+    EXPECT_NE(run.err.find(", as the code before it moved (and 1 more label named by its offset)\n"),
+              std::string::npos)
+        << run.err;
+}
+
 // Every fault is named with its line, and nothing is written.
 TEST_F(CliTest, CompileReportsEachFaultWithItsLineAndWritesNothing)
 {

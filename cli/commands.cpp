@@ -148,12 +148,18 @@ void MakeText(const Job& job, const Arguments& arguments)
     WriteOutput(job.output, [&lines](const WritePiece& write) { WriteJoinedLines(lines, OUTPUT_PIECE_SIZE, write); });
 }
 
+// An input as messages that point at its lines name it.
+std::string SourceName(const std::string& input)
+{
+    return input == STANDARD_STREAM ? "standard input" : input;
+}
+
 // Packing drops, as its rules say, what a token file cannot hold; the user
 // hears of each kind of loss, with the line where it begins.
 void WarnOfPackingLosses(const std::string& input, const LineList& lines)
 {
     const PackingLosses losses = FindPackingLosses(lines);
-    const std::string name = input == STANDARD_STREAM ? "standard input" : input;
+    const std::string name = SourceName(input);
     if (losses.noAuthorLine)
         PrintWarning(name +
                      ":1: the first line does not begin \"Author\": it gives no author's name and is not packed");
@@ -182,6 +188,22 @@ void MakeConverted(const Job& job, const Arguments&)
     WriteOutput(job.output, converted);
 }
 
+// Labels named by their offsets that the compiled file names otherwise: the
+// text's decoding will not give them back by those names.
+void WarnOfRenamedLabels(const std::string& input, const std::vector<RenamedLabel>& renamed)
+{
+    if (renamed.empty())
+        return;
+    const RenamedLabel& first = renamed.front();
+    std::string message = SourceName(input) + ":" + std::to_string(first.line) + ": LABEL " + first.name + " decodes as LABEL " + first.decodedName +
+                          ", as the code before it moved";
+    if (const std::size_t more = renamed.size() - 1; more == 1)
+        message += " (and 1 more label named by its offset)";
+    else if (more > 1)
+        message += " (and " + std::to_string(more) + " more labels named by their offsets)";
+    PrintWarning(message);
+}
+
 // A text that does not compile is reported a fault to a line, as
 // FILE:LINE: reason, and nothing is written.
 void MakeCompiled(const Job& job, const Arguments&)
@@ -189,11 +211,11 @@ void MakeCompiled(const Job& job, const Arguments&)
     const QZByteArray text = ReadInput(job.input);
     const CompileResult result = CompileScript(SplitLines(BytesAsText(text)), IsEEdition(job.kind));
     if (!result.errors.empty()) {
-        const std::string name = job.input == STANDARD_STREAM ? "standard input" : job.input;
         for (const CompileError& error : result.errors)
-            std::fprintf(stderr, "%s:%zu: %s\n", name.c_str(), error.line, error.reason.c_str());
+            std::fprintf(stderr, "%s:%zu: %s\n", SourceName(job.input).c_str(), error.line, error.reason.c_str());
         throw FileError(FileFailure(CANNOT_COMPILE, job.input, "its faults are above, so nothing was written"));
     }
+    WarnOfRenamedLabels(job.input, result.renamed);
     WriteOutput(job.output, result.file);
 }
 

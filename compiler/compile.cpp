@@ -53,22 +53,22 @@ CompileResult CompileScript(const LineList& lines, bool eEdition)
     if (authors.empty())
         errors.Add(1, "the author's name holds at most 16 characters, each a printable ASCII character");
     if (errors.Any())
-        return {{}, errors.Sorted()};
+        return {{}, errors.Sorted(), {}};
     PlacedScript placed = script.form == ScriptForm::Direct ? PlaceDirectCode(script, eEdition, errors)
                                                             : PlaceTidiedCode(script, eEdition, errors);
     if (errors.Any())
-        return {{}, errors.Sorted()};
+        return {{}, errors.Sorted(), {}};
     QZByteArray file = WriteObjectFile(script, placed, eEdition, errors);
     if (errors.Any())
-        return {{}, errors.Sorted()};
+        return {{}, errors.Sorted(), {}};
     std::optional<CompileError> difference;
     for (const std::string& author : authors) {
         WriteAuthorField(file, author);
-        const std::optional<CompileError> found = CheckRoundTrip(lines, file, eEdition, script.form);
-        if (!found)
-            return {std::move(file), {}};
+        RoundTrip check = CheckRoundTrip(lines, file, eEdition, script.form);
+        if (!check.difference)
+            return {std::move(file), {}, std::move(check.renamed)};
         if (!difference)
-            difference = found;
+            difference = check.difference;
     }
-    return {{}, {*difference}};
+    return {{}, {*difference}, {}};
 }

@@ -5,6 +5,7 @@
 #include "common/byte_array.h"
 #include "common/line_list.h"
 #include "compiler/compile_errors.h"
+#include "compiler/round_trip_check.h"
 
 // The way back from a script's text to an object file: the text in either
 // form the decompiler writes (direct, each code line with its offset, or
@@ -14,6 +15,9 @@
 struct CompileResult {
     QZByteArray file;                 // empty when the text was refused
     std::vector<CompileError> errors; // why, in line order, at most CompileErrors::MOST
+    // Of a file written: the labels named by an offset that it names by
+    // another, where the code could not keep their places.
+    std::vector<RenamedLabel> renamed;
 };
 
 // A text decoded from an object file comes back as that text: in the direct

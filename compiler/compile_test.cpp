@@ -194,6 +194,34 @@ TEST(CompileScript, CompilesAnEditedText)
     }
 }
 
+// Labels named by their offsets keep their names while the code keeps its
+// places; a statement inserted above them moves them, and the result names
+// each that comes back under another name, where the text first names it.
+TEST(CompileScript, NamesTheLabelsThatAnEditMoves)
+{
+    SampleOptions options;
+    options.seed = 7;
+    options.size = 4000;
+    const LineList decoded = Decompile(GenerateObjectFile(options), false, true);
+    EXPECT_EQ(CompileScript(decoded, false).renamed, std::vector<RenamedLabel>());
+
+    LineList edited = decoded;
+    const auto block = std::ranges::find(edited, "DEFINE ACTION");
+    ASSERT_NE(block, edited.end());
+    edited.insert(block + 1, "  SCORE(99)");
+    const CompileResult result = CompileScript(edited, false);
+    ASSERT_EQ(result.errors, std::vector<CompileError>());
+    ASSERT_FALSE(result.renamed.empty());
+    const LineList recompiled = Decompile(result.file, false, true);
+    for (const RenamedLabel& label : result.renamed) {
+        SCOPED_TRACE(label.name + " as " + label.decodedName);
+        const std::string line = edited[label.line - 1];
+        EXPECT_TRUE(line.ends_with("LABEL " + label.name) || line.ends_with("GOTO " + label.name)) << line;
+        EXPECT_EQ(std::ranges::count(recompiled, "LABEL " + label.decodedName), 1);
+        EXPECT_EQ(std::ranges::count(recompiled, "LABEL " + label.name), 0);
+    }
+}
+
 // The bytes from the first code byte on.
 std::vector<std::uint8_t> Code(const QZByteArray& file)
 {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "compiler/block_layout.h"
 #include "decompiler/decompile.h"
 
 namespace {
@@ -55,18 +56,23 @@ private:
 class LabelRenaming {
 public:
     // Whether the lines are the same, but for label names taken one for one.
-    bool Matches(std::string_view written, std::string_view decoded)
+    bool Matches(const Statement& written, std::string_view decoded)
     {
         for (const std::string_view prefix : {LABEL_PREFIX, GOTO}) {
-            if (!written.starts_with(prefix) || !decoded.starts_with(prefix))
+            if (!written.text.starts_with(prefix) || !decoded.starts_with(prefix))
                 continue;
-            const std::string_view name = written.substr(prefix.size()), decodedName = decoded.substr(prefix.size());
+            const std::string_view name = written.text.substr(prefix.size());
+            const std::string_view decodedName = decoded.substr(prefix.size());
             const auto [forward, newName] = toDecoded_.emplace(name, decodedName);
             const auto [backward, newDecoded] = toWritten_.emplace(decodedName, name);
+            if (newName && name != decodedName && NamedOffset(name, true))
+                renamed.push_back({written.line, std::string(name), std::string(decodedName)});
             return forward->second == decodedName && backward->second == name;
         }
-        return written == decoded;
+        return written.text == decoded;
     }
+
+    std::vector<RenamedLabel> renamed; // named by an offset, and decoded under another name
 
 private:
     std::unordered_map<std::string_view, std::string_view> toDecoded_;
@@ -75,14 +81,14 @@ private:
 
 } // namespace
 
-std::optional<CompileError> CheckRoundTrip(const LineList& text, const QZByteArray& file, bool eEdition,
-                                           ScriptForm form)
+RoundTrip CheckRoundTrip(const LineList& text, const QZByteArray& file, bool eEdition, ScriptForm form)
 {
     LineList decodedLines;
     try {
         decodedLines = Decompile(file, eEdition, form == ScriptForm::Tidied);
     } catch (const TextTooLarge& tooLarge) {
-        return CompileError{1, std::string("the compiled code's text is too large to compare: ") + tooLarge.what()};
+        return {CompileError{1, std::string("the compiled code's text is too large to compare: ") + tooLarge.what()},
+                {}};
     }
     Statements written(text, form), decoded(decodedLines, form);
     LabelRenaming renaming;
@@ -90,17 +96,19 @@ std::optional<CompileError> CheckRoundTrip(const LineList& text, const QZByteArr
     for (std::optional<Statement> line = written.Next();; line = written.Next()) {
         const std::optional<Statement> decodedLine = decoded.Next();
         if (!line && !decodedLine)
-            return std::nullopt;
+            return {std::nullopt, std::move(renaming.renamed)};
         if (!line)
-            return CompileError{lastLine, "the compiled code decodes with a further line after this one, \"" +
-                                              std::string(decodedLine->text) + "\""};
+            return {CompileError{lastLine, "the compiled code decodes with a further line after this one, \"" +
+                                               std::string(decodedLine->text) + "\""},
+                    {}};
         if (!decodedLine)
-            return CompileError{line->line, "the compiled code decodes without this line"};
-        const bool same = form == ScriptForm::Tidied ? renaming.Matches(line->text, decodedLine->text)
+            return {CompileError{line->line, "the compiled code decodes without this line"}, {}};
+        const bool same = form == ScriptForm::Tidied ? renaming.Matches(*line, decodedLine->text)
                                                      : line->text == decodedLine->text;
         if (!same)
-            return CompileError{line->line, "the compiled code decodes differently here, as \"" +
-                                                std::string(decodedLine->text) + "\""};
+            return {CompileError{line->line, "the compiled code decodes differently here, as \"" +
+                                                 std::string(decodedLine->text) + "\""},
+                    {}};
         lastLine = line->line;
     }
 }
