@@ -111,21 +111,30 @@ void MainActions::btnSaveAsObjectClick()
 {
     if (view_.LineCount() == 0)
         return;
-    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(ObjectFileName(FileNameOf(loadedPath_))))
-        SaveText(view_, *path, [this, &path](const LineList& lines) { return CompiledFile(lines, *path); });
+    const std::optional<std::string> path = AskSavePathBesideLoadedFile(ObjectFileName(FileNameOf(loadedPath_)));
+    if (!path)
+        return;
+    std::vector<RenamedLabel> renamed;
+    SaveText(view_, *path, [&](const LineList& lines) { return CompiledFile(lines, *path, renamed); });
+    if (!renamed.empty())
+        view_.ShowNote(Quoted(*path) + " is written. On line " + std::to_string(renamed.front().line) + ", " +
+                       RenamesText(renamed) + ".");
 }
 
 // The edition is the one the chosen name gives, or else the loaded file's.
 // A text that does not compile fails with its faults by line, the cursor on
 // the first of them.
-QZByteArray MainActions::CompiledFile(const LineList& lines, const std::string& path)
+QZByteArray MainActions::CompiledFile(const LineList& lines, const std::string& path,
+                                      std::vector<RenamedLabel>& renamed)
 {
     FileKind kind = KindOfPath(path);
     if (kind == FileKind::None)
         kind = KindOfPath(loadedPath_);
     CompileResult result = CompileScript(lines, IsEEdition(kind));
-    if (result.errors.empty())
+    if (result.errors.empty()) {
+        renamed = std::move(result.renamed);
         return std::move(result.file);
+    }
     view_.MoveCursorToLine(result.errors.front().line);
     throw FileError(FileFailure("Cannot write file", path, FaultsByLine(result.errors)));
 }

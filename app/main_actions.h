@@ -6,6 +6,7 @@
 
 #include "app/main_view.h"
 #include "common/byte_array.h"
+#include "compiler/compile.h"
 
 // The loaded file and the window's actions on it, free of any widget
 // library. Each action runs to its end; a file that cannot be read or written
@@ -45,8 +46,9 @@ private:
     std::optional<std::string> AskSavePathBesideLoadedFile(const std::string& suggestedName);
     // Convert applies to a loaded object file alone.
     void ShowWhetherConvertApplies();
-    // The object file that `lines` compile into, to be saved as `path`.
-    QZByteArray CompiledFile(const LineList& lines, const std::string& path);
+    // The object file that `lines` compile into, to be saved as `path`, and
+    // the labels named by offsets that it names otherwise.
+    QZByteArray CompiledFile(const LineList& lines, const std::string& path, std::vector<RenamedLabel>& renamed);
 
     MainView& view_;
     QZByteArray loadedData_;

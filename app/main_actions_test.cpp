@@ -52,6 +52,7 @@ public:
     int openPrompts = 0;
     std::vector<SavePrompt> savePrompts;
     int discardQuestions = 0;
+    std::vector<std::string> notes;
     bool outOfMemory = false; // taking the lines runs out of memory
     std::size_t cursorLine = 0;
 
@@ -97,6 +98,7 @@ public:
         ++discardQuestions;
         return discardAnswer;
     }
+    void ShowNote(const std::string& text) override { notes.push_back(text); }
     std::optional<std::string> AskSavePath(const std::string& initialDirectory,
                                            const std::string& suggestedName) override
     {
@@ -403,6 +405,27 @@ TEST_F(MainActionsTest, SaveOFileCompilesTheTextForTheEditionOfItsName)
         EXPECT_EQ(Decompile(ReadWholeFile(files_.Path(c.target)), c.eEdition, true), view_.lines);
         EXPECT_FALSE(view_.edited) << "the edits are saved";
     }
+    EXPECT_EQ(view_.notes, std::vector<std::string>()) << "every label keeps its name";
+}
+
+// An edit that moves labels named by their offsets: the file is written,
+// and a note says which label comes back under another name, and where.
+TEST_F(MainActionsTest, SaveOFileNotesLabelsThatComeBackUnderOtherNames)
+{
+    Load("O.ABC", SampleObjectFile());
+    LineList lines = view_.lines;
+    lines.insert(std::ranges::find(lines, "DEFINE ACTION") + 1, "  SCORE(99)");
+    view_.Edit(lines);
+    const std::string target = files_.Path("O.NEW");
+    view_.saveAnswer = target;
+    actions_.btnSaveAsObjectClick();
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_FALSE(view_.edited);
+    ASSERT_EQ(view_.notes.size(), 1u);
+    const std::string& note = view_.notes.front();
+    EXPECT_TRUE(note.starts_with("\"" + target + "\" is written. On line ")) << note;
+    EXPECT_NE(note.find(" decodes as LABEL Label"), std::string::npos) << note;
+    EXPECT_NE(note.find(", as the code before it moved"), std::string::npos) << note;
 }
 
 // A text that does not compile fails with every fault by line, the cursor

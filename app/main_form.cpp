@@ -290,6 +290,11 @@ void TQZMainForm::ShowBusy(bool busy)
         QGuiApplication::restoreOverrideCursor();
 }
 
+void TQZMainForm::ShowNote(const std::string& text)
+{
+    QMessageBox::information(this, QCoreApplication::applicationName(), QString::fromStdString(text));
+}
+
 bool TQZMainForm::AskToDiscardEdits()
 {
     return QMessageBox::question(this, QCoreApplication::applicationName(),

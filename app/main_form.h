@@ -72,6 +72,7 @@ private:
     void EnableConvert(bool enabled) override;
     void ShowBusy(bool busy) override;
     bool AskToDiscardEdits() override;
+    void ShowNote(const std::string& text) override;
     std::optional<std::string> AskSavePath(const std::string& initialDirectory,
                                            const std::string& suggestedName) override;
     std::optional<std::string> AskOpenPath() override;

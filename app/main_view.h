@@ -7,8 +7,8 @@
 #include "common/line_list.h"
 
 // What the file actions need of the window: its text area, its file-name
-// label, its Tidy Code option, its Convert button, its two file prompts and
-// its question before edits are discarded. The window provides these; tests
+// label, its Tidy Code option, its Convert button, its two file prompts, its
+// question before edits are discarded and its notes. The window provides these; tests
 // provide a fake.
 class MainView {
 public:
@@ -37,6 +37,8 @@ public:
     // Asks whether the text's unsaved edits may be discarded; false when the
     // user chooses to go back.
     virtual bool AskToDiscardEdits() = 0;
+    // Tells the user what a piece of work that succeeded did not do as asked.
+    virtual void ShowNote(const std::string& text) = 0;
 
     // Each prompt gives the chosen full path, or nothing when cancelled.
     virtual std::optional<std::string> AskSavePath(const std::string& initialDirectory,

@@ -192,16 +192,8 @@ void MakeConverted(const Job& job, const Arguments&)
 // text's decoding will not give them back by those names.
 void WarnOfRenamedLabels(const std::string& input, const std::vector<RenamedLabel>& renamed)
 {
-    if (renamed.empty())
-        return;
-    const RenamedLabel& first = renamed.front();
-    std::string message = SourceName(input) + ":" + std::to_string(first.line) + ": LABEL " + first.name + " decodes as LABEL " + first.decodedName +
-                          ", as the code before it moved";
-    if (const std::size_t more = renamed.size() - 1; more == 1)
-        message += " (and 1 more label named by its offset)";
-    else if (more > 1)
-        message += " (and " + std::to_string(more) + " more labels named by their offsets)";
-    PrintWarning(message);
+    if (!renamed.empty())
+        PrintWarning(SourceName(input) + ":" + std::to_string(renamed.front().line) + ": " + RenamesText(renamed));
 }
 
 // A text that does not compile is reported a fault to a line, as

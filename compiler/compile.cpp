@@ -72,3 +72,16 @@ CompileResult CompileScript(const LineList& lines, bool eEdition)
     }
     return {{}, {*difference}, {}};
 }
+
+std::string RenamesText(const std::vector<RenamedLabel>& renamed)
+{
+    if (renamed.empty())
+        return {};
+    std::string text = "LABEL " + renamed.front().name + " decodes as LABEL " + renamed.front().decodedName +
+                       ", as the code before it moved";
+    if (const std::size_t more = renamed.size() - 1; more == 1)
+        text += " (and 1 more label named by its offset)";
+    else if (more > 1)
+        text += " (and " + std::to_string(more) + " more labels named by their offsets)";
+    return text;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "common/byte_array.h"
@@ -27,3 +28,7 @@ struct CompileResult {
 // statements in the same structure, its labels renamed by their places.
 // Text that cannot be compiled so is refused with the lines at fault.
 CompileResult CompileScript(const LineList& lines, bool eEdition);
+
+// What renaming did, in a line: the first label renamed (without its line)
+// and how many more there are.
+std::string RenamesText(const std::vector<RenamedLabel>& renamed);
