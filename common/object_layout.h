@@ -26,6 +26,8 @@ inline constexpr std::size_t CODE_AREA = 0xF0;
 inline constexpr std::uint32_t PLAIN_LOAD_BASE = 0x5AC0;
 inline constexpr std::uint32_t E_LOAD_BASE = 0x4990;
 inline constexpr std::uint32_t EDITION_DISTANCE = PLAIN_LOAD_BASE - E_LOAD_BASE;
+// The header's 16-bit addresses reach no further.
+inline constexpr std::uint32_t HIGHEST_ADDRESS = 0xFFFF;
 
 inline constexpr std::uint32_t LoadBase(bool eEdition)
 {

@@ -228,7 +228,7 @@ private:
             return NONE; // a line whose statement was refused
         result_.block.lines.push_back({pos_, choices, std::nullopt, 0, sourceLine});
         result_.lineItems.push_back(item_);
-        pos_ += CodeLength(result_.block.lines.back().Code());
+        pos_ = result_.block.lines.back().End();
         return result_.block.lines.size() - 1;
     }
 
@@ -368,9 +368,9 @@ private:
         if (options_.lastInText) {
             for (const auto& [endif, line] : run_)
                 if (const std::size_t producer = Choose(endif.producer, NOWHERE, Takes::Any); producer != NONE)
-                    Aim(producer, producers_[producer].spare != NONE ? NOWHERE
-                                  : producers_[producer].jump        ? NOWHERE_JUMP
-                                                                     : producers_[producer].origin - 1);
+                    Aim(producer, producers_[producer].spare != NONE
+                                      ? NOWHERE
+                                      : DeadEnd(producers_[producer].jump, producers_[producer].origin));
             run_.clear();
         }
         Close(block_.text->headingLine, "the end of the block");
@@ -403,7 +403,7 @@ private:
             // The closing places lie in order: the first at or past the origin.
             const auto closure = std::ranges::upper_bound(closures_, producer.origin - (producer.jump ? 0 : 1));
             const bool reached = closure != closures_.end() && producer.Reaches(*closure);
-            Aim(i, reached ? *closure : producer.jump ? NOWHERE_JUMP : producer.origin - 1);
+            Aim(i, reached ? *closure : DeadEnd(producer.jump, producer.origin));
             result_.spares.emplace_back(producer.line, SpareProducer{producer.jump, producer.origin, producer.reach});
         }
     }
@@ -419,7 +419,6 @@ private:
     std::vector<OpenIf> open_;
     std::vector<std::pair<OpenIf, std::size_t>> run_; // the ENDIFs since the last code, with their lines
     std::vector<std::size_t> closures_;
-    std::vector<std::pair<std::size_t, std::string_view>> jumps_;
     std::size_t elsePart_ = NONE; // where the last ELSE's else part begins
     struct JoinedHitBy {
         std::size_t at = 0;   // where the label stands

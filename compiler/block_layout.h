@@ -61,6 +61,14 @@ inline constexpr std::size_t NOWHERE = std::numeric_limits<std::size_t>::max() -
 // byte, which every jump reaches.
 inline constexpr std::size_t NOWHERE_JUMP = 0;
 
+// Where a branch or jump goes when it reaches no place that needs it: a jump
+// to NOWHERE_JUMP, a branch into its own operand (the byte before `origin`,
+// the place it counts from).
+inline std::size_t DeadEnd(bool jump, std::size_t origin)
+{
+    return jump ? NOWHERE_JUMP : origin - 1;
+}
+
 // A branch or jump of a block before that makes no ENDIF there.
 struct SpareProducer {
     bool jump = false;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t PLAIN = 0x5AC0;
-
 // A script as people write it: the author line, and each type's separator,
 // NAME and DEFINE TYPE lines, followed by the lines given for it.
 LineList Script(const std::map<int, LineList>& types)

@@ -13,7 +13,6 @@ namespace {
 
 using namespace object_layout;
 
-constexpr std::uint32_t HIGHEST_ADDRESS = 0xFFFF;
 // How many cut places before a block's end are tried, from the last byte of
 // its last line back.
 constexpr std::size_t CUTS_TRIED = 16;

@@ -63,7 +63,7 @@ public:
         std::optional<CodeBytes> code = WriteCode(choice, line.offset, loadBase_, fault);
         if (!code)
             return false;
-        std::array<std::optional<std::uint8_t>, 13> held{};
+        HeldBytes held{};
         for (std::size_t k = 0; k < code->length; ++k)
             if (owners_[line.offset + k] != NO_OWNER && owners_[line.offset + k] != id)
                 held[k] = file_[line.offset + k];
@@ -178,7 +178,7 @@ private:
             const LineCode choice = line.CodeOf(c);
             std::optional<CodeBytes> code = WriteCode(choice, line.offset, loadBase_, fault);
             if (code) {
-                std::array<std::optional<std::uint8_t>, 13> held{};
+                HeldBytes held{};
                 for (std::size_t k = 0; k < code->length; ++k)
                     if (const auto byte = bytes_.find(line.offset + k); byte != bytes_.end())
                         held[k] = byte->second;

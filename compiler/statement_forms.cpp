@@ -8,6 +8,7 @@
 #include "common/ascii_case.h"
 #include "common/byte_template.h"
 #include "common/hex.h"
+#include "common/object_layout.h"
 #include "converter/conversions.h"
 #include "decompiler/operand_format.h"
 #include "decompiler/patterns.h"
@@ -429,7 +430,7 @@ std::optional<CodeBytes> WriteCode(const LineCode& code, std::size_t p, std::uin
         }
         case OperandForm::Address: {
             const std::uint32_t address = value + loadBase;
-            if (address > 0xFFFF) {
+            if (address > object_layout::HIGHEST_ADDRESS) {
                 fault = "the jump target 0x" + Hex(value, 4) + " lies past address 0xFFFF";
                 return std::nullopt;
             }
@@ -449,19 +450,21 @@ std::optional<CodeBytes> WriteCode(const LineCode& code, std::size_t p, std::uin
     return out;
 }
 
-std::optional<CodeBytes> TakeHeldBytes(const LineCode& code, const CodeBytes& bytes,
-                                       const std::array<std::optional<std::uint8_t>, 13>& held, std::size_t p,
-                                       std::uint32_t loadBase)
+std::optional<CodeBytes> TakeHeldBytes(const LineCode& code, const CodeBytes& bytes, const HeldBytes& held,
+                                       std::size_t p, std::uint32_t loadBase)
 {
     CodeBytes taken = bytes;
+    bool changed = false;
     for (std::size_t k = 0; k < bytes.length; ++k) {
         if (!held[k] || *held[k] == bytes.bytes[k])
             continue;
         if (code.row == LineCode::FALLBACK || !TemplateOf(code.row).hex.isSlot[k])
             return std::nullopt;
         taken.bytes[k] = *held[k];
+        changed = true;
     }
-    if (code.row == LineCode::FALLBACK)
+    // Only bytes that changed can change the text.
+    if (!changed)
         return taken;
     std::string written, heldText;
     WriteStatement(written, TemplateOf(code.row), std::span(bytes.bytes).first(bytes.length), p, loadBase);

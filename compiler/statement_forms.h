@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/byte_array.h"
+#include "common/byte_template.h"
 
 // The template table read from the text side: the rows of PATTERNS whose
 // statement text is a given line, with the value of each operand, and the
@@ -81,18 +82,20 @@ inline constexpr std::size_t BRANCH_REACH_FORWARD = 127;
 // be: a branch further than a relative branch reaches, or a jump target
 // beyond the 16-bit address range.
 struct CodeBytes {
-    std::array<std::uint8_t, 13> bytes{};
+    std::array<std::uint8_t, TEMPLATE_BYTES> bytes{};
     std::size_t length = 0;
 };
 std::optional<CodeBytes> WriteCode(const LineCode& code, std::size_t p, std::uint32_t loadBase, std::string& fault);
+
+// The bytes of a code's place that other lines have written already.
+using HeldBytes = std::array<std::optional<std::uint8_t>, TEMPLATE_BYTES>;
 
 // The code's bytes with each byte that `held` names (one that another line
 // has written there) in place of its own, where the row takes any byte there
 // and the statement's text stays the same ("MOVE(N)" is 3 as well as 11);
 // nothing when a held byte cannot be taken.
-std::optional<CodeBytes> TakeHeldBytes(const LineCode& code, const CodeBytes& bytes,
-                                       const std::array<std::optional<std::uint8_t>, 13>& held, std::size_t p,
-                                       std::uint32_t loadBase);
+std::optional<CodeBytes> TakeHeldBytes(const LineCode& code, const CodeBytes& bytes, const HeldBytes& held,
+                                       std::size_t p, std::uint32_t loadBase);
 
 // Whether the decompiler's scan, at position p of the file, reads the code's
 // row there (a fallback line: no row at all).

@@ -4,20 +4,16 @@
 #include "compiler/trailing_labels.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <string>
 #include <unordered_set>
 
-#include "common/hex.h"
 #include "common/object_layout.h"
 
 namespace {
 
 using namespace object_layout;
 
-constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
-constexpr std::uint32_t HIGHEST_ADDRESS = 0xFFFF;
 constexpr int MOST_LAYOUTS = 32;
 
 Item ReadItem(const TextLine& line, bool eEdition, CompileErrors& errors)
@@ -114,7 +110,7 @@ public:
             if (rooms.empty()) {
                 errors_ = errors;
                 PlacedScript placed = std::move(laidOut_);
-                AimGotos(placed, end_);
+                AimGotos(placed);
                 AimTrailingJumps(placed);
                 KeepReadings(placed);
                 return placed;
@@ -178,9 +174,10 @@ private:
             const std::string_view name = line.text.substr(LABEL_PREFIX.size());
             if (labels_.textOrder.contains(name))
                 errors_.Add(line.number, "the LABEL " + std::string(name) + " stands twice");
-            else if (const auto offset = NamedOffset(name, true))
+            else if (const auto offset = NamedOffset(name, true)) {
                 labels_.trailing[name] = *offset;
-            else
+                namedTrailing_.insert(*offset);
+            } else
                 labels_.trailing[name] = 0; // after the last code, once that is laid out
         }
         for (const BlockItems& block : blocks_)
@@ -240,7 +237,7 @@ private:
 
     // A trailing label named otherwise than by an offset stands after the
     // last code.
-    void AimGotos(PlacedScript& placed, std::size_t end)
+    void AimGotos(PlacedScript& placed) const
     {
         for (const GotoLine& jump : gotos_) {
             std::uint32_t target = 0;
@@ -249,9 +246,7 @@ private:
             else if (const auto offset = NamedOffset(jump.name, true); offset && labels_.trailing.contains(jump.name))
                 target = *offset;
             else
-                target = static_cast<std::uint32_t>(end);
-            if (jump.line == NONE)
-                continue;
+                target = static_cast<std::uint32_t>(end_);
             placed[jump.block].lines[jump.line].target = target;
         }
     }
@@ -339,7 +334,7 @@ private:
             jumps.wanted.push_back(*offset);
         }
         for (const GotoLine& jump : gotos_)
-            if (jump.line != NONE && labels_.trailing.contains(jump.name))
+            if (labels_.trailing.contains(jump.name))
                 jumps.gotos.push_back({jump.block, jump.line});
         for (const Spare& spare : spare_)
             (spare.producer.jump ? jumps.spareJumps : jumps.spareBranches).push_back({spare.block, spare.line});
@@ -367,6 +362,7 @@ private:
     {
         constexpr int WAYS = 16;
         constexpr int MOST_RETRIES = 4;
+        const std::vector<SpareProducer> spares = Spares();
         std::optional<BlockPlacement> best;
         for (int way = 0; way < WAYS; ++way) {
             BlockOptions options{.lastInText = lastInText,
@@ -375,7 +371,7 @@ private:
                                  .padJoinedHitByLabels = (way & 4) != 0,
                                  .jumpsFirst = (way & 8) != 0,
                                  .padsBefore = pads,
-                                 .spares = Spares(),
+                                 .spares = spares,
                                  .lastAddressable = lastAddressable_};
             CompileErrors faults;
             BlockPlacement placement = LayOutBlock(blocks_[i], pos, labels_, options, faults);
@@ -396,7 +392,7 @@ private:
                     : LayOutBlock(blocks_[i], pos, labels_,
                                   {.lastInText = lastInText,
                                    .padsBefore = pads,
-                                   .spares = Spares(),
+                                   .spares = spares,
                                    .lastAddressable = lastAddressable_},
                                   errors);
     }
@@ -420,8 +416,8 @@ private:
             const Spare& spare = spare_[number];
             PlacedLine& line = placed[spare.block].lines[spare.line];
             retargets_.push_back({spare.block, spare.line, line.target});
-            const std::size_t aim = spare.producer.jump ? NOWHERE_JUMP : spare.producer.origin - 1;
-            line.target = static_cast<std::uint32_t>(target == NOWHERE ? aim : target);
+            line.target = static_cast<std::uint32_t>(
+                target == NOWHERE ? DeadEnd(spare.producer.jump, spare.producer.origin) : target);
             taken[number] = true;
         }
         std::vector<Spare> left;
@@ -443,14 +439,10 @@ private:
     // text fixes.
     std::vector<Room> RoomsForTrailingLabels(const PlacedScript& placed) const
     {
-        std::unordered_set<std::uint32_t> trailing;
-        for (const auto& [name, offset] : labels_.trailing)
-            if (NamedOffset(name, true))
-                trailing.insert(offset);
         for (std::size_t b = 0; b < placed.size(); ++b) {
             const std::vector<PlacedLine>& lines = placed[b].lines;
             for (std::size_t l = 0; l < lines.size(); ++l) {
-                if (!trailing.contains(static_cast<std::uint32_t>(lines[l].offset)) || IsJoinedHitBy(lines, l))
+                if (!namedTrailing_.contains(static_cast<std::uint32_t>(lines[l].offset)) || IsJoinedHitBy(lines, l))
                     continue;
                 if (l == 0)
                     return {{b, std::nullopt}};
@@ -481,6 +473,7 @@ private:
     const std::size_t lastAddressable_;
     std::vector<BlockItems> blocks_;
     LabelPlaces labels_;
+    std::unordered_set<std::uint32_t> namedTrailing_; // the places of the labels after the last code named by them
     std::vector<GotoLine> gotos_;
     std::vector<std::vector<std::size_t>> lineItems_;
     std::vector<std::optional<std::size_t>> anchoredStarts_; // of each block, as AnchoredStart gives it
