@@ -19,6 +19,12 @@ namespace {
 constexpr std::string_view UNKNOWN_COMMAND = "UNKNOWN COMMAND";
 constexpr std::string_view DEFINE_TYPE = "DEFINE TYPE";
 
+// The label line for a jump target.
+std::string LabelLine(std::string_view target)
+{
+    return "LABEL Label" + std::string(target);
+}
+
 } // namespace
 
 // The text is weighed after each step that can lengthen it.
@@ -144,7 +150,9 @@ void LabelJumpTargets(LineList& lines)
     // those of the label lines that a target holding a "GOTO" makes, which
     // the walk meets as jumps too (each target is shorter than the one
     // before). Naming a target rewrites only the jump's own line, and leaves
-    // its "GOTO", so these are the lines the walk meets as jumps.
+    // its "GOTO", so these are the lines the walk meets as jumps. The label
+    // line of a target adds no "GOTO" before the target's own, so its target
+    // is the target's.
     std::vector<std::size_t> jumps;
     std::vector<std::string> targets;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -153,9 +161,8 @@ void LabelJumpTargets(LineList& lines)
         jumps.push_back(i);
         std::string_view target = JumpTarget(lines[i]);
         targets.emplace_back(target);
-        for (std::string label; Contains(target, "GOTO");) {
-            label = "LABEL Label" + std::string(target);
-            target = JumpTarget(label);
+        while (Contains(target, "GOTO")) {
+            target = JumpTarget(target);
             targets.emplace_back(target);
         }
     }
@@ -168,7 +175,7 @@ void LabelJumpTargets(LineList& lines)
     const auto nameTarget = [&](std::string& line) {
         const std::string target(JumpTarget(line));
         ReplaceAllIgnoringCase(line, "0x" + target, "Label" + target);
-        std::string label = "LABEL Label" + target;
+        std::string label = LabelLine(target);
         if (const auto place = first.Find(target)) {
             if (labelled[*place] == 0 && (*place == 0 || lines[*place - 1] != label))
                 labelled[*place] = 1;
@@ -182,7 +189,7 @@ void LabelJumpTargets(LineList& lines)
         if (Contains(atEnd[k], "GOTO"))
             nameTarget(atEnd[k]);
     InsertBefore(
-        lines, labelled, [](std::string_view line) { return "LABEL Label" + std::string(OffsetKey(line)); },
+        lines, labelled, [](std::string_view line) { return LabelLine(OffsetKey(line)); },
         std::move(atEnd));
 }
 
