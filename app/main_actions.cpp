@@ -16,8 +16,7 @@ constexpr std::string_view FILE_LABEL_PREFIX = "Current file: ";
 // Why a loaded file shows no text: the load decodes by the file's name alone.
 std::string UndecodedNote(std::string_view fileName)
 {
-    return Quoted(fileName) +
-           " is not decoded: its file name begins with none of \"T.\", \"eT.\", \"O.\" and \"eO.\"";
+    return Quoted(fileName) + " is not decoded: " + std::string(NO_KIND_REASON);
 }
 
 // Keeps the view busy while it lives, so that every way out of the work,

@@ -430,10 +430,7 @@ TEST_F(CliTest, CompileWarnsOfLabelsThatComeBackUnderOtherNames)
     options.size = 4000;
     LineList text = Decompile(GenerateObjectFile(options), false, true);
     text.insert(std::ranges::find(text, "DEFINE ACTION") + 1, "  SCORE(99)");
-    std::string joined;
-    for (const std::string& line : text)
-        joined += line + "\n";
-    Write("O.EDITED.txt", joined);
+    Write("O.EDITED.txt", JoinLines(text));
     const Outcome run = Quorble("compile O.EDITED.txt");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(Path("O.EDITED")));

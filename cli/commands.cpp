@@ -14,6 +14,7 @@
 #include "common/line_list.h"
 #include "compiler/compile.h"
 #include "converter/convert.h"
+#include "common/quoted.h"
 #include "files/file_kind.h"
 #include "tokens/packing_losses.h"
 #include "tokens/tokenise.h"
@@ -56,9 +57,8 @@ std::string UnknownKind(const std::string& input, FileKind kind)
 {
     if (kind != FileKind::None)
         return {};
-    return "cannot tell what \"" + input +
-           "\" is: its file name begins with none of \"T.\", \"eT.\", \"O.\" and \"eO.\";"
-           " name its kind with --as T|eT|O|eO";
+    return "cannot tell what " + Quoted(input) + " is: " + std::string(NO_KIND_REASON) +
+           "; name its kind with --as T|eT|O|eO";
 }
 
 std::string NotAnObjectFile(const std::string& input, FileKind kind)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "common/file_io.h"
+#include "common/quoted.h"
 
 namespace fs = std::filesystem;
 
@@ -59,5 +60,5 @@ void MakeDirectory(const std::string& directory)
         return;
     const std::optional<fs::path> inTheWay = FileInTheWay(directory);
     throw FileError(FileFailure("Cannot create folder", directory,
-                                inTheWay ? "\"" + inTheWay->string() + "\" is not a folder" : error.message()));
+                                inTheWay ? Quoted(inTheWay->string()) + " is not a folder" : error.message()));
 }

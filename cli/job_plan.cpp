@@ -5,6 +5,7 @@
 
 #include "cli/file_system.h"
 #include "common/file_io.h"
+#include "common/quoted.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ void RefuseClashes(const std::vector<Job>& jobs)
             continue;
         const auto [other, added] = writers.emplace(PlaceOf(job.output), &job);
         if (!added)
-            throw UsageError("\"" + other->second->input + "\" and \"" + job.input + "\" would both be written to \"" +
-                             job.output + "\"");
+            throw UsageError(Quoted(other->second->input) + " and " + Quoted(job.input) + " would both be written to " +
+                             Quoted(job.output));
         if (const std::optional<FileIdentity> identity = IdentityOf(job.output))
             writersByIdentity.emplace(*identity, &job);
     }
@@ -60,10 +61,10 @@ void RefuseClashes(const std::vector<Job>& jobs)
             if (const auto byIdentity = writersByIdentity.find(*identity); byIdentity != writersByIdentity.end())
                 writer = byIdentity->second;
         if (writer == &job)
-            throw UsageError("\"" + job.input + "\" would be written over itself, as \"" + job.output + "\"");
+            throw UsageError(Quoted(job.input) + " would be written over itself, as " + Quoted(job.output));
         if (writer)
-            throw UsageError("\"" + writer->input + "\" would be written to \"" + writer->output +
-                             "\", over the input \"" + job.input + "\"");
+            throw UsageError(Quoted(writer->input) + " would be written to " + Quoted(writer->output) +
+                             ", over the input " + Quoted(job.input));
     }
 }
 

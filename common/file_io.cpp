@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/file_descriptor.h"
+#include "common/quoted.h"
 
 static_assert(INPUT_LIMIT == std::size_t{16} << 20, "TOO_LARGE names the limit");
 
@@ -67,7 +68,7 @@ QZByteArray ReadOpenFile(const Descriptor& file, const std::string& path)
 
 std::string FileFailure(std::string_view what, const std::string& path, std::string_view reason)
 {
-    return std::string(what) + " \"" + path + "\": " + std::string(reason);
+    return std::string(what) + " " + Quoted(path) + ": " + std::string(reason);
 }
 
 std::string_view FileNameOf(std::string_view path)

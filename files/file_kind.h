@@ -14,6 +14,9 @@
 enum class FileKind { None, Token, EToken, Object, EObject };
 
 FileKind KindOfFileName(std::string_view fileName);
+// Why a name gives no kind.
+inline constexpr std::string_view NO_KIND_REASON =
+    "its file name begins with none of \"T.\", \"eT.\", \"O.\" and \"eO.\"";
 inline FileKind KindOfPath(std::string_view path) { return KindOfFileName(FileNameOf(path)); }
 
 // The kind named by its prefix without the full stop: "T", "eT", "O", "eO".

@@ -10,12 +10,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "compiler/compile.h"
 #include "decompiler/decompile.h"
 #include "fuzz/compiled_text.h"
@@ -52,9 +51,7 @@ std::vector<fs::path> Inputs(int argc, char** argv)
 
 QZByteArray ObjectFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    const QZByteArray data = ReadWholeFile(path.string());
     const auto input = ReadObjectFileInput(data.data(), data.size());
     return input ? input->file : QZByteArray();
 }
