@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "decompiler/tidy/line_tools.h"
 
 // Named apart from the fast steps, which have the same names.

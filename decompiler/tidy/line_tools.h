@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/ascii_case.h"
 #include "common/line_list.h"
 
 // What the tidy pass works on lines with: their parts, an index of lines by

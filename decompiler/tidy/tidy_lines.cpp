@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "decompiler/decompile.h"
 #include "decompiler/tidy/line_tools.h"
 
