@@ -28,6 +28,26 @@ void WriteFlags(QZByteArray& file, const ScriptText& script)
     }
 }
 
+// Code `i` of the line, taking each byte that another line holds at its
+// place (`heldAt(offset)`) where it writes the same text with it; or
+// nothing, and why.
+template <class HeldAt>
+std::optional<CodeBytes> CodeOverHeldBytes(const PlacedLine& line, std::size_t i, std::uint32_t loadBase,
+                                           HeldAt heldAt, std::string& fault)
+{
+    const LineCode choice = line.CodeOf(i);
+    const std::optional<CodeBytes> code = WriteCode(choice, line.offset, loadBase, fault);
+    if (!code)
+        return std::nullopt;
+    HeldBytes held{};
+    for (std::size_t k = 0; k < code->length; ++k)
+        held[k] = heldAt(line.offset + k);
+    std::optional<CodeBytes> taken = TakeHeldBytes(choice, *code, held, line.offset, loadBase);
+    if (!taken)
+        fault = "its code differs from that of another block's line over the same bytes";
+    return taken;
+}
+
 // The code bytes, each with the line that wrote it first, so that lines
 // that two overlapping blocks both show write the same bytes.
 class CodeWriter {
@@ -59,19 +79,14 @@ public:
     // same text with it.
     bool TryWrite(PlacedLine& line, std::size_t i, std::size_t id, std::string& fault)
     {
-        const LineCode choice = line.CodeOf(i);
-        std::optional<CodeBytes> code = WriteCode(choice, line.offset, loadBase_, fault);
+        const auto heldAt = [this, id](std::size_t at) -> std::optional<std::uint8_t> {
+            if (owners_[at] == NO_OWNER || owners_[at] == id)
+                return std::nullopt;
+            return file_[at];
+        };
+        const std::optional<CodeBytes> code = CodeOverHeldBytes(line, i, loadBase_, heldAt, fault);
         if (!code)
             return false;
-        HeldBytes held{};
-        for (std::size_t k = 0; k < code->length; ++k)
-            if (owners_[line.offset + k] != NO_OWNER && owners_[line.offset + k] != id)
-                held[k] = file_[line.offset + k];
-        code = TakeHeldBytes(choice, *code, held, line.offset, loadBase_);
-        if (!code) {
-            fault = "its code differs from that of another block's line over the same bytes";
-            return false;
-        }
         Claim(line, i, *code, id);
         return true;
     }
@@ -174,18 +189,12 @@ private:
             return true;
         const PlacedLine& line = *group_[i].line;
         for (std::size_t c = 0; c < line.choices.size() && ++steps_ < MOST_STEPS; ++c) {
+            const auto heldAt = [this](std::size_t at) -> std::optional<std::uint8_t> {
+                const auto byte = bytes_.find(at);
+                return byte == bytes_.end() ? std::nullopt : std::optional(byte->second);
+            };
             std::string fault;
-            const LineCode choice = line.CodeOf(c);
-            std::optional<CodeBytes> code = WriteCode(choice, line.offset, loadBase_, fault);
-            if (code) {
-                HeldBytes held{};
-                for (std::size_t k = 0; k < code->length; ++k)
-                    if (const auto byte = bytes_.find(line.offset + k); byte != bytes_.end())
-                        held[k] = byte->second;
-                code = TakeHeldBytes(choice, *code, held, line.offset, loadBase_);
-                if (!code)
-                    fault = "its code differs from that of another block's line over the same bytes";
-            }
+            const std::optional<CodeBytes> code = CodeOverHeldBytes(line, c, loadBase_, heldAt, fault);
             if (!code) {
                 if (i >= deepest_ && (i > deepest_ || fault_.empty())) {
                     deepest_ = i;
