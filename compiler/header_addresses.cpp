@@ -205,28 +205,11 @@ private:
     }
 
     // One address changed so that block t comes out right and every block
-    // that was right stays so. Only the first type in type order whose hits
-    // address lies in a block cuts it, so the last types are tried first:
-    // their hits addresses leave the cuts made by earlier types alone.
+    // that was right stays so.
     bool MendBlock(int t, const std::array<bool, TYPE_COUNT>& right)
     {
-        for (int u = TYPE_COUNT - 1; u >= 0; --u) {
-            for (const bool action : {false, true}) {
-                std::uint32_t& address = action ? action_[u] : hits_[u];
-                const std::uint32_t was = address;
-                for (const std::uint32_t tried : AddressesTried(action, t)) {
-                    if (u == t || tried == was || !MayTake(u, action, tried))
-                        continue;
-                    address = tried;
-                    Write();
-                    if (IsRight(t) && KeepsRight(right))
-                        return true;
-                }
-                address = was;
-                Write();
-            }
-        }
-        return false;
+        return ChangeOneAddress(t, [](int, bool, std::uint32_t) { return true; },
+                                [&] { return KeepsRight(right); });
     }
 
     std::size_t WrongCount() const
@@ -241,17 +224,33 @@ private:
     bool Trade(int t)
     {
         const std::size_t wrongBefore = WrongCount();
+        return ChangeOneAddress(
+            t, [&](int u, bool action, std::uint32_t tried) { return traded_.insert({u, action, tried}).second; },
+            [&] { return WrongCount() <= wrongBefore; });
+    }
+
+    // Tries the addresses that block t asks for, one at a time, as another
+    // type's (those that `mayTry` lets through), until block t comes out
+    // right and `accepts` holds; otherwise every address stays as it was.
+    // Only the first type in type order whose hits address lies in a block
+    // cuts it, so the last types are tried first: their hits addresses leave
+    // the cuts made by earlier types alone.
+    template <class MayTry, class Accepts>
+    bool ChangeOneAddress(int t, MayTry mayTry, Accepts accepts)
+    {
+        const std::array<std::vector<std::uint32_t>, 2> tries = {AddressesTried(false, t), AddressesTried(true, t)};
         for (int u = TYPE_COUNT - 1; u >= 0; --u) {
+            if (u == t)
+                continue;
             for (const bool action : {false, true}) {
                 std::uint32_t& address = action ? action_[u] : hits_[u];
                 const std::uint32_t was = address;
-                for (const std::uint32_t tried : AddressesTried(action, t)) {
-                    if (u == t || tried == was || !MayTake(u, action, tried) ||
-                        !traded_.insert({u, action, tried}).second)
+                for (const std::uint32_t tried : tries[action]) {
+                    if (tried == was || !MayTake(u, action, tried) || !mayTry(u, action, tried))
                         continue;
                     address = tried;
                     Write();
-                    if (IsRight(t) && WrongCount() <= wrongBefore)
+                    if (IsRight(t) && accepts())
                         return true;
                 }
                 address = was;
