@@ -3,24 +3,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bench/bench_samples.h"
+#include "common/line_list.h"
 #include "compiler/compile.h"
 #include "decompiler/decompile.h"
-#include "testing/sample_object_file.h"
 
 namespace {
 
-// state.range(0): the size in bytes of the object file whose text is
-// compiled.
+// The text of the sample file is compiled.
 void MeasureCompile(benchmark::State& state, SampleFamily family, bool tidy)
 {
-    SampleOptions options;
-    options.seed = 42;
-    options.size = static_cast<std::size_t>(state.range(0));
-    options.family = family;
-    const LineList text = Decompile(GenerateObjectFile(options), false, tidy);
-    std::size_t textBytes = 0;
-    for (const std::string& line : text)
-        textBytes += line.size() + 1;
+    const LineList text = Decompile(SampleFile(state, family), false, tidy);
+    const std::size_t textBytes = JoinLines(text).size();
     for (auto _ : state) {
         const CompileResult result = CompileScript(text, false);
         if (!result.errors.empty())

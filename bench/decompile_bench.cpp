@@ -3,36 +3,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bench/bench_samples.h"
+#include "common/line_list.h"
 #include "decompiler/decompile.h"
-#include "testing/sample_object_file.h"
 
 namespace {
-
-// state.range(0): the file's size in bytes.
-QZByteArray SampleFile(const benchmark::State& state, SampleFamily family)
-{
-    SampleOptions options;
-    options.seed = 42;
-    options.size = static_cast<std::size_t>(state.range(0));
-    options.family = family;
-    return GenerateObjectFile(options);
-}
-
-// The size of the text that the lines make, a newline after each.
-std::size_t TextBytes(const LineList& lines)
-{
-    std::size_t bytes = 0;
-    for (const std::string& line : lines)
-        bytes += line.size() + 1;
-    return bytes;
-}
 
 void MeasureDecompile(benchmark::State& state, SampleFamily family, bool tidy)
 {
     const QZByteArray file = SampleFile(state, family);
     // The text grows faster than the file where IFs stay open for long (the
     // jump-heavy family's indentation), and the time with it.
-    state.counters["text_bytes"] = static_cast<double>(TextBytes(Decompile(file, false, tidy)));
+    state.counters["text_bytes"] = static_cast<double>(JoinLines(Decompile(file, false, tidy)).size());
     std::size_t lines = 0;
     for (auto _ : state) {
         const LineList output = Decompile(file, false, tidy);
