@@ -7,6 +7,7 @@
 #include "common/text_form.h"
 #include "decompiler/patterns.h"
 #include "decompiler/templates.h"
+#include "decompiler/text_budget.h"
 #include "decompiler/tidy/tidy_lines.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "common/hex.h"
 #include "common/object_layout.h"
+#include "decompiler/text_budget.h"
 #include "decompiler/tidy/tidy_lines.h"
 #include "testing/sample_object_file.h"
 #include "testing/test_object_file.h"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "decompiler/decompile.h"
+#include "decompiler/text_budget.h"
 #include "tokens/detokenise.h"
 
 namespace {

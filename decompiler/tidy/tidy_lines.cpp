@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/ascii_case.h"
-#include "decompiler/decompile.h"
+#include "decompiler/text_budget.h"
 #include "decompiler/tidy/line_tools.h"
 
 namespace {

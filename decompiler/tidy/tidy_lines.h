@@ -11,7 +11,7 @@
 // UNKNOWN COMMAND lines and unused labels are dropped, open IFs are closed
 // and the lines are indented and spaced. The list is rewritten in place, in
 // time proportional to its length. A text that would pass TEXT_BUDGET
-// (decompiler/decompile.h) stops it with TextTooLarge.
+// (decompiler/text_budget.h) stops it with TextTooLarge.
 void TidyLines(LineList& lines);
 
 // The steps of the pass, in order. Each walks the list from top to bottom
