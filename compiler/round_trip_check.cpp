@@ -7,6 +7,7 @@
 
 #include "compiler/block_layout.h"
 #include "decompiler/decompile.h"
+#include "decompiler/text_budget.h"
 
 namespace {
 

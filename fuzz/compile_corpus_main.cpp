@@ -17,6 +17,7 @@
 #include "common/file_io.h"
 #include "compiler/compile.h"
 #include "decompiler/decompile.h"
+#include "decompiler/text_budget.h"
 #include "fuzz/compiled_text.h"
 #include "fuzz/object_file_input.h"
 
