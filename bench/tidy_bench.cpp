@@ -39,18 +39,18 @@ void BM_TidyStep(benchmark::State& state)
 {
     SampleOptions options;
     options.size = 64 * 1024;
-    LineList input = Decompile(GenerateObjectFile(options), false, false);
+    TidyText input = TracedLines(Decompile(GenerateObjectFile(options), false, false));
     const auto step = static_cast<std::size_t>(state.range(0));
     for (std::size_t before = 0; before < step; ++before)
         TIDY_STEPS[before].rewrite(input);
     for (auto _ : state) {
         state.PauseTiming();
-        LineList lines = input;
+        TidyText text = input;
         state.ResumeTiming();
-        TIDY_STEPS[step].rewrite(lines);
-        benchmark::DoNotOptimize(lines.data());
+        TIDY_STEPS[step].rewrite(text);
+        benchmark::DoNotOptimize(text.lines.data());
     }
-    state.counters["lines"] = static_cast<double>(input.size());
+    state.counters["lines"] = static_cast<double>(input.lines.size());
 }
 
 }  // namespace

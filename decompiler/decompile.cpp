@@ -115,24 +115,34 @@ std::optional<CodeBlock> FindCodeBlock(const QZByteArray& buffer, std::uint32_t 
 }
 
 void ScanCodeBlock(const QZByteArray& buffer, std::uint32_t loadBase, const CodeBlock& block, LineList& lines,
-                   std::size_t& textCost)
+                   std::size_t& textCost, std::vector<ScannedCode>* code)
 {
     const std::int64_t last = std::min(block.end, static_cast<std::int64_t>(buffer.size()) - 1);
     std::int64_t p = std::max<std::int64_t>(block.start, 0);
     while (p <= last) {
-        if (block.kind == BlockKind::Action && p == block.ownHits)
+        if (block.kind == BlockKind::Action && p == block.ownHits) {
             textCost += LineCost(lines.emplace_back(HITS_HEADING));
-        p += static_cast<std::int64_t>(AppendCodeLine(buffer, static_cast<std::size_t>(p), loadBase, lines));
+            if (code)
+                code->emplace_back();
+        }
+        const ScannedCode read = AppendCodeLine(buffer, static_cast<std::size_t>(p), loadBase, lines);
+        if (code)
+            code->push_back(read);
+        p += read.length;
         textCost += LineCost(lines.back());
         CheckTextCost(textCost);
     }
 }
 
-LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy)
+namespace {
+
+// The direct text; with `code`, what the scan read at each line too.
+LineList DirectLines(const QZByteArray& buffer, bool eEdition, std::size_t linesEstimate,
+                     std::vector<ScannedCode>* code)
 {
     const std::uint32_t loadBase = LoadBase(eEdition);
     LineList lines;
-    lines.reserve(LinesEstimate(buffer.size(), tidy));
+    lines.reserve(linesEstimate);
     lines.push_back(AuthorLine(buffer));
     std::size_t textCost = 0; // of the lines before `counted`
     std::size_t counted = 0;
@@ -141,11 +151,30 @@ LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy)
         if (const auto block = FindCodeBlock(buffer, loadBase, t)) {
             lines.emplace_back(block->kind == BlockKind::Action ? ACTION_HEADING : HITS_HEADING);
             textCost += TextCost(lines, counted);
-            ScanCodeBlock(buffer, loadBase, *block, lines, textCost);
+            if (code)
+                code->resize(lines.size());
+            ScanCodeBlock(buffer, loadBase, *block, lines, textCost, code);
             counted = lines.size();
         }
     }
+    if (code)
+        code->resize(lines.size());
+    return lines;
+}
+
+} // namespace
+
+LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy)
+{
+    LineList lines = DirectLines(buffer, eEdition, LinesEstimate(buffer.size(), tidy), nullptr);
     if (tidy)
         TidyLines(lines);
     return lines;
+}
+
+DirectText DecompileDirect(const QZByteArray& buffer, bool eEdition)
+{
+    DirectText text;
+    text.lines = DirectLines(buffer, eEdition, LinesEstimate(buffer.size(), false), &text.code);
+    return text;
 }

@@ -7,6 +7,7 @@
 
 #include "common/byte_array.h"
 #include "common/line_list.h"
+#include "decompiler/templates.h"
 
 // Decompiles an object file: the author line, then for each of the 32
 // character types its header lines and, when it has code, its block's
@@ -16,6 +17,14 @@
 // short file reads as 0, and no byte past the end is read. A text that would
 // pass TEXT_BUDGET stops with TextTooLarge as soon as it does.
 LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy);
+
+// The direct text, with what the scan read at each of its lines, line for
+// line: what the way back keeps of a line it leaves as it was.
+struct DirectText {
+    LineList lines;
+    std::vector<ScannedCode> code;
+};
+DirectText DecompileDirect(const QZByteArray& buffer, bool eEdition);
 
 enum class BlockKind { Action, Hits };
 
@@ -44,6 +53,6 @@ std::optional<CodeBlock> FindCodeBlock(const QZByteArray& buffer, std::uint32_t 
 // an action block, "DEFINE HITS" goes before the line that begins at the
 // type's own hits offset. Each line appended is added to `textCost`, the
 // text's cost so far, and TextTooLarge stops the scan once it passes the
-// budget.
+// budget. With `code`, what the scan read at each line is appended there.
 void ScanCodeBlock(const QZByteArray& buffer, std::uint32_t loadBase, const CodeBlock& block, LineList& lines,
-                   std::size_t& textCost);
+                   std::size_t& textCost, std::vector<ScannedCode>* code = nullptr);

@@ -74,6 +74,25 @@ TEST(Decompile, WritesHeaderLinesAndEveryBlockOfAFile)
     AppendLines(expected, EmptyTypes(2));
 
     ExpectSameLines(Decompile(file.Bytes(), false, false), expected);
+
+    // Line for line, what the scan read: a heading or a flag is no code.
+    const DirectText direct = DecompileDirect(file.Bytes(), false);
+    ExpectSameLines(direct.lines, expected);
+    ASSERT_EQ(direct.code.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ScannedCode& code = direct.code[i];
+        if (i == 0 || expected[i].find(": ") == std::string::npos) {
+            EXPECT_EQ(code.row, ScannedCode::NOT_CODE) << expected[i];
+            continue;
+        }
+        EXPECT_EQ(Hex(code.offset, 4), expected[i].substr(0, 4));
+        const std::size_t next = i + 1 < expected.size() && direct.code[i + 1].row != ScannedCode::NOT_CODE
+                                     ? direct.code[i + 1].offset
+                                     : code.End();
+        EXPECT_EQ(code.End(), next) << expected[i];
+    }
+    EXPECT_EQ(direct.code[7].row, ScannedCode::FALLBACK) << expected[7];
+    EXPECT_EQ(PATTERNS.at(direct.code[6].row).text, "UNKNOWN COMMAND") << expected[6];
 }
 
 TEST(Decompile, TakesTheLoadBaseFromTheEdition)
@@ -418,10 +437,10 @@ TEST(TextBudget, TheScanStopsOnceTheTextPassesIt)
 // weighed before any blank is added.
 TEST(TextBudget, IndentationThatWouldPassItAddsNothing)
 {
-    LineList lines(40'000, "IF X"); // each nested in the one before
-    const LineList before = lines;
-    EXPECT_THROW(IndentAndSpace(lines), TextTooLarge);
-    EXPECT_EQ(lines, before);
+    TidyText text = TracedLines(LineList(40'000, "IF X")); // each nested in the one before
+    const LineList before = text.lines;
+    EXPECT_THROW(IndentAndSpace(text), TextTooLarge);
+    EXPECT_EQ(text.lines, before);
 }
 
 } // namespace

@@ -220,16 +220,17 @@ void WriteCodeLine(std::string& line, const QZByteArray& buffer, std::size_t p, 
     WriteStatement(line, t, std::span(buffer).subspan(p, t.hex.length), p, loadBase);
 }
 
-std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines)
+ScannedCode AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines)
 {
     const ReadTable& table = Table();
+    const auto offset = static_cast<std::uint32_t>(p);
     if (const auto row = table.index.FirstMatchAt(buffer, p)) {
         const Template& t = table.templates[*row];
         WriteCodeLine(lines.emplace_back(), buffer, p, t, loadBase);
-        return t.hex.length;
+        return {offset, t.hex.length, static_cast<std::uint8_t>(*row)};
     }
     std::string& line = lines.emplace_back();
     StartLine(line, p);
     AppendHex(line, buffer[p], 2);
-    return 1;
+    return {offset, 1, ScannedCode::FALLBACK};
 }

@@ -53,9 +53,26 @@ void WriteStatement(std::string& out, const Template& t, std::span<const std::ui
 void WriteCodeLine(std::string& line, const QZByteArray& buffer, std::size_t p, const Template& t,
                    std::uint32_t loadBase);
 
+// What the scan read at one line of the direct text: the code's offset and
+// length, and the number of its template in PATTERNS; FALLBACK for a byte
+// that no template matches, NOT_CODE for a line that is no code (a heading,
+// a flag).
+struct ScannedCode {
+    static constexpr std::uint8_t FALLBACK = 0xFF;
+    static constexpr std::uint8_t NOT_CODE = 0xFE;
+
+    std::uint32_t offset = 0;
+    std::uint8_t length = 0;
+    std::uint8_t row = NOT_CODE;
+
+    std::size_t End() const { return std::size_t{offset} + length; }
+    bool operator==(const ScannedCode&) const = default;
+};
+static_assert(PATTERNS.size() < ScannedCode::NOT_CODE);
+
 // Decodes the statement at file position p, which must lie inside the
 // buffer: the first template in table order that matches gives its code
 // line, and a byte that none matches gives a fallback line, its value in two
 // digits (a template that would reach past the end of the buffer does not
-// match). Appends the line and returns the number of bytes it covers.
-std::size_t AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines);
+// match). Appends the line and says what it read.
+ScannedCode AppendCodeLine(const QZByteArray& buffer, std::size_t p, std::uint32_t loadBase, LineList& lines);

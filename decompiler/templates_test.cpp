@@ -70,7 +70,7 @@ TEST(AppendCodeLine, GivesWhatTryingEveryTemplateGives)
             byte = random.Percent(25) ? random.Byte() : alphabet[random.Below(alphabet.size())];
         for (std::size_t p = 0; p < buffer.size();) {
             LineList lines;
-            const std::size_t covered = AppendCodeLine(buffer, p, PLAIN, lines);
+            const std::size_t covered = AppendCodeLine(buffer, p, PLAIN, lines).length;
             ASSERT_EQ(std::pair(lines.at(0), covered), LineTryingEveryTemplate(buffer, p)) << "round " << round;
             p += covered;
         }

@@ -26,7 +26,9 @@ inline constexpr std::size_t BALANCING_STEP = 6;
 
 inline void FastStep(std::size_t step, LineList& lines)
 {
-    TIDY_STEPS.at(step).rewrite(lines);
+    TidyText text = TracedLines(std::move(lines));
+    TIDY_STEPS.at(step).rewrite(text);
+    lines = std::move(text.lines);
 }
 
 inline void ReferenceStep(std::size_t step, LineList& lines)

@@ -55,24 +55,32 @@ std::optional<std::size_t> LineIndex::Find(std::string_view key) const
     return line == NONE ? std::nullopt : std::optional<std::size_t>(line);
 }
 
-void InsertBefore(LineList& lines, const std::vector<std::uint32_t>& counts, std::string (*made)(std::string_view),
+void InsertBefore(TidyText& text, const std::vector<std::uint32_t>& counts, std::string (*made)(std::string_view),
                   LineList atEnd)
 {
+    LineList& lines = text.lines;
+    std::vector<std::uint32_t>& origins = text.origins;
     std::size_t added = atEnd.size();
     for (const std::uint32_t count : counts)
         added += count;
     std::size_t read = lines.size();
     lines.resize(read + added);
+    origins.resize(read + added);
     std::size_t write = lines.size();
-    for (auto line = atEnd.rbegin(); line != atEnd.rend(); ++line)
+    for (auto line = atEnd.rbegin(); line != atEnd.rend(); ++line) {
         lines[--write] = std::move(*line);
+        origins[write] = AT_END;
+    }
     while (write > read) {
         --read;
         lines[--write] = std::move(lines[read]);
+        origins[write] = origins[read];
         if (counts[read] > 0) {
             const std::string inserted = made(lines[write]);
-            for (std::uint32_t k = 0; k < counts[read]; ++k)
+            for (std::uint32_t k = 0; k < counts[read]; ++k) {
                 lines[--write] = inserted;
+                origins[write] = origins[read];
+            }
         }
     }
 }

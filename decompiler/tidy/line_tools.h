@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/line_list.h"
+#include "decompiler/tidy/tidy_lines.h"
 
 // What the tidy pass works on lines with: their parts, an index of lines by
 // key and the insertion of many lines at once.
@@ -110,9 +111,10 @@ private:
 };
 
 // Puts in, before each line i, counts[i] copies of the line that
-// made(lines[i]) gives, and `atEnd` after the last line. The list grows once
-// and each line moves at most once, from the end down; the lines above the
-// first insertion stay where they are. The steps that add lines count them
-// during their walk and put them in this way, all at once.
-void InsertBefore(LineList& lines, const std::vector<std::uint32_t>& counts, std::string (*made)(std::string_view),
+// made(lines[i]) gives, each taking line i's origin, and `atEnd` after the
+// last line, at AT_END. The list grows once and each line moves at most
+// once, from the end down; the lines above the first insertion stay where
+// they are. The steps that add lines count them during their walk and put
+// them in this way, all at once.
+void InsertBefore(TidyText& text, const std::vector<std::uint32_t>& counts, std::string (*made)(std::string_view),
                   LineList atEnd = {});

@@ -66,9 +66,11 @@ TEST(LineIndex, KeepsTheLineRecordedLastForEachKeyAskedFor)
 
 TEST(InsertBefore, PutsEachCountOfLinesBeforeItsLineAndTheRestAtTheEnd)
 {
-    LineList lines = {"a", "b", "c"};
-    InsertBefore(lines, {2, 0, 1}, [](std::string_view line) { return "<" + std::string(line); }, {"end"});
-    EXPECT_EQ(lines, (LineList{"<a", "<a", "a", "b", "<c", "c", "end"}));
+    TidyText text = TracedLines({"a", "b", "c"});
+    InsertBefore(text, {2, 0, 1}, [](std::string_view line) { return "<" + std::string(line); }, {"end"});
+    EXPECT_EQ(text.lines, (LineList{"<a", "<a", "a", "b", "<c", "c", "end"}));
+    EXPECT_EQ(text.origins, (std::vector<std::uint32_t>{0, 0, 0, 1, 2, 2, AT_END}))
+        << "a line put in takes the origin of the line it goes before";
 }
 
 } // namespace

@@ -17,7 +17,7 @@ void ExpectSameSteps(const LineList& direct, std::uint32_t seed)
     for (std::size_t step = 0; step < TIDY_STEPS.size(); ++step) {
         LineList actual = expected;
         TIDY_REFERENCE_STEPS[step](expected);
-        TIDY_STEPS[step].rewrite(actual);
+        FastStep(step, actual);
         ASSERT_TRUE(SameLines(expected, actual)) << "seed " << seed << ", " << TIDY_STEP_NAMES[step];
     }
     EXPECT_TRUE(SameLines(expected, Tidied(direct, TidyLines))) << "seed " << seed;

@@ -1,7 +1,10 @@
 // The two worked examples of the tidy pass, from the direct output of small
 // object files, run through both forms of the pass.
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/text_form.h"
 #include "testing/tidy_test_support.h"
@@ -75,6 +78,29 @@ TEST_P(TidyWorkedExamples, BackwardJumpKeepsItsLabel)
     };
     EXPECT_TRUE(SameLines(Joined({tidied, OtherTypes(true)}),
                           Tidied(Joined({direct, OtherTypes(false)}), GetParam().whole)));
+}
+
+// Each tidied line knows the direct line it came from: a statement its own,
+// the ELSE its jump's, an ENDIF or LABEL the one it stands before, the
+// blank lines of the layout the one they space off.
+TEST(TidyOrigins, NameTheDirectLinesTheTidiedLinesCameFrom)
+{
+    const LineList direct = Joined({FRED_HEADER, FRED_DIRECT, {"0118: GOTO 0x0200"}});
+    TidyText text = TracedLines(direct);
+    TidyStructure(text);
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+        {"Author: Fred", 0}, {SEPARATOR_LINE, 1}, {"NAME Character0", 2}, {"DEFINE TYPE", 3}, {"Solid", 4},
+        {"DEFINE ACTION", 5}, {"IF NOT KEY", 6}, {"MOVE(E)", 7}, {"ELSE", 8}, {"MOVE(W)", 9}, {"ENDIF", 10},
+        {"MOVE(N)", 10}, {"END", 11}, {"GOTO Label0200", 12}, {"LABEL Label0200", AT_END},
+    };
+    ASSERT_EQ(text.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(text.lines[i], expected[i].first);
+        EXPECT_EQ(text.origins[i], expected[i].second) << text.lines[i];
+    }
+    IndentAndSpace(text);
+    EXPECT_EQ(text.lines[3], "");
+    EXPECT_EQ(text.origins[3], 3u) << "the blank line before DEFINE TYPE";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, TidyWorkedExamples, ::testing::ValuesIn(TIDY_FORMS), TidyFormName);

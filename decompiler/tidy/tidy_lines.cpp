@@ -28,14 +28,40 @@ std::string LabelLine(std::string_view target)
 
 } // namespace
 
+TidyText TracedLines(LineList direct)
+{
+    TidyText text{std::move(direct), {}};
+    text.origins.resize(text.lines.size());
+    for (std::size_t i = 0; i < text.origins.size(); ++i)
+        text.origins[i] = static_cast<std::uint32_t>(i);
+    return text;
+}
+
+namespace {
+
 // The text is weighed after each step that can lengthen it.
+void RunSteps(TidyText& text, std::size_t count)
+{
+    for (std::size_t step = 0; step < count; ++step) {
+        TIDY_STEPS[step].rewrite(text);
+        if (TIDY_STEPS[step].lengthens)
+            CheckTextCost(TextCost(text.lines));
+    }
+}
+
+} // namespace
+
 void TidyLines(LineList& lines)
 {
-    for (const TidyStep& step : TIDY_STEPS) {
-        step.rewrite(lines);
-        if (step.lengthens)
-            CheckTextCost(TextCost(lines));
-    }
+    std::vector<std::uint32_t> unused(lines.size(), 0);
+    TidyText text{std::move(lines), std::move(unused)};
+    RunSteps(text, TIDY_STEPS.size());
+    lines = std::move(text.lines);
+}
+
+void TidyStructure(TidyText& text)
+{
+    RunSteps(text, TIDY_STEPS.size() - 1);
 }
 
 // Conditional jumps. A conditional jump gets the opposite condition and
@@ -80,7 +106,8 @@ void MergeHitBy(std::string& previous, std::string& line)
 // those.
 LineList TrailingEndifs(const std::vector<std::string>& targets)
 {
-    LineList appended;
+    TidyText trailing;
+    LineList& appended = trailing.lines;
     std::vector<std::uint32_t> before;
     LineIndex firstWithKey(targets);
     for (const std::string& target : targets) {
@@ -89,18 +116,20 @@ LineList TrailingEndifs(const std::vector<std::string>& targets)
             continue;
         }
         appended.push_back(EndifLine(target));
+        trailing.origins.push_back(AT_END);
         before.push_back(0);
         if (!firstWithKey.Find(OffsetKey(appended.back())))
             firstWithKey.Record(OffsetKey(appended.back()), appended.size() - 1);
     }
-    InsertBefore(appended, before, [](std::string_view endif) { return EndifLine(OffsetKey(endif)); });
-    return appended;
+    InsertBefore(trailing, before, [](std::string_view endif) { return EndifLine(OffsetKey(endif)); });
+    return std::move(appended);
 }
 
 } // namespace
 
-void InvertConditionalJumps(LineList& lines)
+void InvertConditionalJumps(TidyText& text)
 {
+    LineList& lines = text.lines;
     // The jumps are rewritten first, which leaves their offset keys alone,
     // and then walked from the bottom up, so that the index holds the lines
     // below each.
@@ -127,7 +156,7 @@ void InvertConditionalJumps(LineList& lines)
         below.Record(OffsetKey(lines[i]), i);
     }
     std::ranges::reverse(unplaced);
-    InsertBefore(lines, endifsBefore, [](std::string_view line) { return EndifLine(OffsetKey(line)); },
+    InsertBefore(text, endifsBefore, [](std::string_view line) { return EndifLine(OffsetKey(line)); },
                  TrailingEndifs(unplaced));
     // Merging changes no line that a search looks at, so it can wait until
     // the ENDIF lines, which stop a merge where they stand between, are in.
@@ -145,8 +174,9 @@ void InvertConditionalJumps(LineList& lines)
 // A label line's key reads "LABE", which no jump aims at, and it holds a
 // "GOTO" only when it goes at the end, named by the author line's free text:
 // the walk meets those after the other lines.
-void LabelJumpTargets(LineList& lines)
+void LabelJumpTargets(TidyText& text)
 {
+    LineList& lines = text.lines;
     // The jumps, and the targets the walk asks for: those of the jumps, and
     // those of the label lines that a target holding a "GOTO" makes, which
     // the walk meets as jumps too (each target is shorter than the one
@@ -190,8 +220,7 @@ void LabelJumpTargets(LineList& lines)
         if (Contains(atEnd[k], "GOTO"))
             nameTarget(atEnd[k]);
     InsertBefore(
-        lines, labelled, [](std::string_view line) { return LabelLine(OffsetKey(line)); },
-        std::move(atEnd));
+        text, labelled, [](std::string_view line) { return LabelLine(OffsetKey(line)); }, std::move(atEnd));
 }
 
 // ELSE. An unconditional jump right before an ENDIF ends the first branch of
@@ -200,8 +229,9 @@ void LabelJumpTargets(LineList& lines)
 // characters) and a plain "ENDIF" goes in before the label line. A backward
 // jump keeps its line, and the ENDIF after it stays an ENDIF: turning it into
 // ELSE would lose the loop that the jump makes.
-void MakeElseBranches(LineList& lines)
+void MakeElseBranches(TidyText& text)
 {
+    LineList& lines = text.lines;
     // The jumps right before an ENDIF, from the top down, with the label
     // names they give.
     std::vector<std::size_t> candidates;
@@ -235,18 +265,19 @@ void MakeElseBranches(LineList& lines)
             continue;
         lines[jump].clear();
         lines[jump + 1] = std::string(OffsetKey(lines[jump + 1])) + ": ELSE";
+        text.origins[jump + 1] = text.origins[jump];
         ++endifsBefore[label];
     }
-    InsertBefore(lines, endifsBefore, [](std::string_view) { return std::string("ENDIF"); });
+    InsertBefore(text, endifsBefore, [](std::string_view) { return std::string("ENDIF"); });
 }
 
 // Offsets. Code lines, and the ENDIF and ELSE lines made with an offset in
 // front, are cut down to their statements; headings, label lines and plain
 // "ENDIF" lines keep their form, and so does a code line with a five-digit
 // offset.
-void StripOffsets(LineList& lines)
+void StripOffsets(TidyText& text)
 {
-    for (std::string& line : lines)
+    for (std::string& line : text.lines)
         if (HasOffset(line))
             line.erase(0, STATEMENT_START);
 }
@@ -316,8 +347,9 @@ bool IsUsed(const NameUse& use, std::string_view name)
 
 } // namespace
 
-void DropUnusedLabels(LineList& lines)
+void DropUnusedLabels(TidyText& text)
 {
+    LineList& lines = text.lines;
     NameUse use = LabelNames(lines);
     for (const std::string& line : lines)
         CountNames(use, line, +1);
@@ -341,17 +373,29 @@ void DropUnusedLabels(LineList& lines)
 }
 
 // Empty lines: the lines emptied on the way go.
-void DropEmptyLines(LineList& lines)
+void DropEmptyLines(TidyText& text)
 {
-    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        if (text.lines[i].empty())
+            continue;
+        if (kept != i) {
+            text.lines[kept] = std::move(text.lines[i]);
+            text.origins[kept] = text.origins[i];
+        }
+        ++kept;
+    }
+    text.lines.resize(kept);
+    text.origins.resize(kept);
 }
 
 // Balancing. Counts the IFs that are open; "DEFINE TYPE" starts a new type
 // with none. An ENDIF closes one, or goes when none is open. Before each
 // heading, label line and separator line, and before the last line of the
 // list, the open IFs are closed by as many "ENDIF" lines.
-void CloseOpenIfs(LineList& lines)
+void CloseOpenIfs(TidyText& text)
 {
+    LineList& lines = text.lines;
     // The lines close up over the deleted ones as the walk goes, and the
     // closing lines go in once it is done.
     std::vector<std::uint32_t> closings(lines.size(), 0);
@@ -374,13 +418,16 @@ void CloseOpenIfs(LineList& lines)
             closings[kept] = static_cast<std::uint32_t>(open);
             open = 0;
         }
-        if (kept != i)
+        if (kept != i) {
             lines[kept] = std::move(lines[i]);
+            text.origins[kept] = text.origins[i];
+        }
         ++kept;
     }
     lines.resize(kept);
+    text.origins.resize(kept);
     closings.resize(kept);
-    InsertBefore(lines, closings, [](std::string_view) { return std::string("ENDIF"); });
+    InsertBefore(text, closings, [](std::string_view) { return std::string("ENDIF"); });
 }
 
 // Indentation and spacing. Headings, NAME lines, the author line, label
@@ -415,8 +462,9 @@ bool StandsAtTheMargin(std::string_view line)
 
 // Each line's blanks are worked out first, and a text they would take past
 // the budget is refused before any is added.
-void IndentAndSpace(LineList& lines)
+void IndentAndSpace(TidyText& text)
 {
+    LineList& lines = text.lines;
     std::vector<std::uint32_t> blanks(lines.size(), 0);
     std::vector<std::uint32_t> spacing(lines.size(), 0);
     std::size_t cost = 0;
@@ -435,5 +483,5 @@ void IndentAndSpace(LineList& lines)
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (blanks[i] > 0)
             lines[i].insert(0, blanks[i], ' ');
-    InsertBefore(lines, spacing, [](std::string_view) { return std::string(); });
+    InsertBefore(text, spacing, [](std::string_view) { return std::string(); });
 }
