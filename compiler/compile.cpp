@@ -1,21 +1,25 @@
 #include "compiler/compile.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
-#include <string>
+#include <string_view>
 
+#include "common/object_layout.h"
+#include "common/quoted.h"
 #include "common/text_form.h"
-#include "compiler/direct_layout.h"
-#include "compiler/object_image.h"
-#include "compiler/round_trip_check.h"
+#include "compiler/layout.h"
+#include "compiler/reference.h"
 #include "compiler/script_text.h"
-#include "compiler/tidied_layout.h"
-#include "common/ascii_case.h"
+#include "compiler/untidy.h"
+#include "decompiler/text_budget.h"
+#include "decompiler/tidy/tidy_lines.h"
 
 namespace {
 
-constexpr std::string_view GOTO = "GOTO";
-constexpr std::string_view LABEL_AFTER_GOTO = "GOTO Label";
+using namespace object_layout;
+
+constexpr std::string_view UNKNOWN_COMMAND = "UNKNOWN COMMAND";
 
 bool FitsAuthorField(std::string_view name)
 {
@@ -23,54 +27,326 @@ bool FitsAuthorField(std::string_view name)
            std::ranges::all_of(name, [](char c) { return IsPrintableAscii(static_cast<std::uint8_t>(c)); });
 }
 
-// The names whose author line gives the text's. The tidy pass reads the
-// author line as it reads every line: a name that holds "GOTO 0x" and digits
-// comes out with "GOTO Label" and the digits, so that name is tried first.
-std::vector<std::string> AuthorNames(const ScriptText& script)
+std::string RoutineName(int type, BlockKind kind)
 {
-    std::vector<std::string> names;
-    const std::string line = std::string(AUTHOR_PREFIX) + script.author;
-    const std::size_t jump = line.find(GOTO);
-    if (script.form == ScriptForm::Tidied && jump != std::string::npos &&
-        line.compare(jump, LABEL_AFTER_GOTO.size(), LABEL_AFTER_GOTO) == 0) {
-        const std::string target = line.substr(jump + LABEL_AFTER_GOTO.size());
-        std::string before = line;
-        ReplaceAllIgnoringCase(before, "Label" + target, "0x" + target);
-        names.push_back(before.substr(AUTHOR_PREFIX.size()));
+    return "Character" + std::to_string(type) + (kind == BlockKind::Action ? "'s action" : "'s hits");
+}
+
+// The compiled file decoded, in both forms as far as the text needs: what
+// the scan read, and the text read back. A file equal to its reference
+// decodes as the reference did.
+class DecodedFile {
+public:
+    DecodedFile(const QZByteArray& file, const Reference& reference, bool eEdition, ScriptForm form)
+    {
+        if (file == reference.File()) {
+            direct_ = &reference.Direct();
+            directScript_ = &reference.DirectScript();
+            script_ = &reference.Script();
+            return;
+        }
+        ownDirect_ = DecompileDirect(file, eEdition);
+        CompileErrors none;
+        ownDirectScript_ = ReadScriptText(ownDirect_.lines, none, ScriptForm::Direct);
+        direct_ = &ownDirect_;
+        directScript_ = &ownDirectScript_;
+        script_ = directScript_;
+        if (form == ScriptForm::Tidied) {
+            ownTidied_ = TracedLines(ownDirect_.lines);
+            TidyStructure(ownTidied_);
+            ownScript_ = ReadScriptText(ownTidied_.lines, none, ScriptForm::Tidied);
+            script_ = &ownScript_;
+        }
     }
-    names.push_back(script.author);
-    std::erase_if(names, [](const std::string& name) { return !FitsAuthorField(name); });
-    return names;
+    DecodedFile(const DecodedFile&) = delete;
+    DecodedFile& operator=(const DecodedFile&) = delete;
+
+    const DirectText& Direct() const { return *direct_; }
+    const ScriptText& DirectScript() const { return *directScript_; }
+    const ScriptText& Script() const { return *script_; }
+
+private:
+    DirectText ownDirect_;
+    ScriptText ownDirectScript_;
+    TidyText ownTidied_;
+    ScriptText ownScript_;
+    const DirectText* direct_ = nullptr;
+    const ScriptText* directScript_ = nullptr;
+    const ScriptText* script_ = nullptr;
+};
+
+// A fault told on the line the user edited nearest to where it shows.
+class Faults {
+public:
+    Faults(const Program& program, CompileErrors& errors) : edited_(program.editedLines), errors_(errors) {}
+
+    void Add(std::size_t line, const std::string& reason)
+    {
+        const std::size_t edited = NearestEdited(line);
+        errors_.Add(edited, edited == line ? reason : "line " + std::to_string(line) + ": " + reason);
+    }
+
+private:
+    std::size_t NearestEdited(std::size_t line) const
+    {
+        if (edited_.empty())
+            return line;
+        const auto after = std::ranges::lower_bound(edited_, line);
+        if (after == edited_.begin())
+            return *after;
+        if (after == edited_.end() || line - after[-1] <= *after - line)
+            return after[-1];
+        return *after;
+    }
+
+    const std::vector<std::size_t>& edited_;
+    CompileErrors& errors_;
+};
+
+// The program's routines of a type that the file still has.
+std::vector<std::size_t> RoutinesOf(const Program& program, int type)
+{
+    std::vector<std::size_t> routines;
+    for (std::size_t r = 0; r < program.routines.size(); ++r)
+        if (program.routines[r].type == type && !program.routines[r].removed)
+            routines.push_back(r);
+    return routines;
+}
+
+// The bytes against their forward twin, the scan: each routine must read
+// back as the code laid out, no line more or less.
+void CheckScan(const Program& program, const LaidOut& laid, const DecodedFile& decoded, bool eEdition,
+               Faults& faults)
+{
+    for (int t = 0; t < TYPE_COUNT; ++t) {
+        const std::vector<RoutineText>& read = decoded.DirectScript().types[static_cast<std::size_t>(t)].routines;
+        const std::vector<std::size_t> routines = RoutinesOf(program, t);
+        for (std::size_t k = 0; k < routines.size(); ++k) {
+            const Routine& routine = program.routines[routines[k]];
+            if (k >= read.size() || read[k].kind != routine.kind) {
+                faults.Add(routine.headingLine, RoutineName(t, routine.kind) +
+                                                    " would not read back under its heading: the header cannot"
+                                                    " name it where it stands");
+                return;
+            }
+            const std::vector<TextLine>& lines = read[k].lines;
+            const std::vector<Item>& items = routine.items;
+            for (std::size_t i = 0; i < std::max(lines.size(), items.size()); ++i) {
+                if (i < lines.size() && i < items.size()) {
+                    const ScannedCode& scanned = decoded.Direct().code[lines[i].number - 1];
+                    const Code& planned = laid.codes[routines[k]][i];
+                    if (scanned.offset == laid.offsets[routines[k]][i] && scanned.row == planned.row) {
+                        if (ReadCode(scanned, laid.file, LoadBase(eEdition)) == planned)
+                            continue;
+                        // Its template is right and its bytes not: another
+                        // line, of a block that shares its bytes, wrote them.
+                        faults.Add(items[i].line, "this edit moves code that another block shows too (the blocks"
+                                                  " share their bytes): edit it in one place only, or compile"
+                                                  " without the reference (--fresh)");
+                        return;
+                    }
+                }
+                const std::size_t line = i < items.size() ? items[i].line
+                                         : items.empty()  ? routine.headingLine
+                                                          : items.back().line;
+                faults.Add(line, i < lines.size() ? "the code here would read back as " + Quoted(lines[i].text) +
+                                                        " in " + RoutineName(t, routine.kind)
+                                                  : "the code from this line on would not read back in " +
+                                                        RoutineName(t, routine.kind));
+                return;
+            }
+        }
+        if (read.size() > routines.size()) {
+            faults.Add(routines.empty() ? 1 : program.routines[routines.back()].headingLine,
+                       "the file would read back with a further block, " + RoutineName(t, read.back().kind));
+            return;
+        }
+    }
+}
+
+// The tidied text read back against the text, statement for statement,
+// with label names taken one for one: the decoder names each label by its
+// place. The text's UNKNOWN COMMANDs are no statement: the tidied form
+// never shows one.
+class TidiedComparison {
+public:
+    TidiedComparison(const ScriptText& text, const ScriptText& decoded, const Program& program, Faults& faults)
+        : text_(text), decoded_(decoded), unnamed_(program.unnamedLabels), faults_(faults)
+    {
+    }
+
+    bool Run()
+    {
+        for (int t = 0; t < TYPE_COUNT; ++t) {
+            const TypeText& type = text_.types[static_cast<std::size_t>(t)];
+            const TypeText& back = decoded_.types[static_cast<std::size_t>(t)];
+            for (std::size_t k = 0; k < type.routines.size(); ++k) {
+                if (k >= back.routines.size() || back.routines[k].kind != type.routines[k].kind) {
+                    faults_.Add(type.routines[k].headingLine, "this block would not read back as such");
+                    return false;
+                }
+                if (!SameLines(type.routines[k].lines, back.routines[k].lines, type.routines[k].headingLine))
+                    return false;
+            }
+        }
+        return SameLines(text_.trailingLabels, decoded_.trailingLabels, 1);
+    }
+
+    std::vector<RenamedLabel> renamed;
+
+private:
+    // A LABEL written anew that no GOTO names is no statement either: the
+    // decoder shows none.
+    std::vector<const TextLine*> Statements(const std::vector<TextLine>& lines) const
+    {
+        std::vector<const TextLine*> statements;
+        for (const TextLine& line : lines)
+            if (line.text != UNKNOWN_COMMAND && !std::ranges::binary_search(unnamed_, line.number))
+                statements.push_back(&line);
+        return statements;
+    }
+
+    bool SameLines(const std::vector<TextLine>& written, const std::vector<TextLine>& back, std::size_t heading)
+    {
+        const std::vector<const TextLine*> text = Statements(written);
+        for (std::size_t i = 0; i < std::max(text.size(), back.size()); ++i) {
+            const std::size_t line = i < text.size() ? text[i]->number : text.empty() ? heading : text.back()->number;
+            if (i >= text.size()) {
+                faults_.Add(line, "the file would read back with " + Quoted(back[i].text) + " after this line");
+                return false;
+            }
+            if (i >= back.size()) {
+                faults_.Add(line, "the file would read back without this line");
+                return false;
+            }
+            if (!Matches(*text[i], back[i].text)) {
+                faults_.Add(line, "the file would read back with " + Quoted(back[i].text) + " in place of this line");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Matches(const TextLine& written, std::string_view decoded)
+    {
+        for (const std::string_view prefix : {LABEL_PREFIX, GOTO_PREFIX}) {
+            if (!written.text.starts_with(prefix) || !decoded.starts_with(prefix))
+                continue;
+            const std::string_view name = written.text.substr(prefix.size());
+            const std::string_view decodedName = decoded.substr(prefix.size());
+            const auto [forward, newName] = toDecoded_.emplace(name, decodedName);
+            const auto [backward, newDecoded] = toWritten_.emplace(decodedName, name);
+            if (newName && name != decodedName && NamedOffset(name))
+                renamed.push_back({written.number, std::string(name), std::string(decodedName)});
+            return forward->second == decodedName && backward->second == name;
+        }
+        return written.text == decoded;
+    }
+
+    const ScriptText& text_;
+    const ScriptText& decoded_;
+    const std::vector<std::size_t>& unnamed_; // line numbers, in order
+    Faults& faults_;
+    std::map<std::string_view, std::string_view> toDecoded_;
+    std::map<std::string_view, std::string_view> toWritten_;
+};
+
+// A routine the text changed that runs on past its last line into the code
+// after it: its last statement goes on, or a branch or jump goes to its end.
+void WarnOfRunningOn(const Program& program, std::vector<CompileError>& warnings)
+{
+    for (std::size_t r = 0; r < program.routines.size(); ++r) {
+        const Routine& routine = program.routines[r];
+        if (routine.removed || !routine.edited)
+            continue;
+        const auto runsOn = [&] {
+            if (routine.items.empty())
+                return true;
+            const Item& last = routine.items.back();
+            if (!EndsPath(last.kept ? last.kept->row : last.codes[last.chosen].row))
+                return true;
+            return std::ranges::any_of(routine.items, [&](const Item& item) {
+                return item.target.kind == Target::Kind::Item && item.target.routine == r &&
+                       item.target.item == routine.items.size();
+            });
+        };
+        if (runsOn())
+            warnings.push_back({routine.items.empty() ? routine.headingLine : routine.items.back().line,
+                                RoutineName(routine.type, routine.kind) +
+                                    " runs on past its last line into the code after it: end it with END or a GOTO"});
+    }
+}
+
+Changes ChangesFrom(const Program& program, const LaidOut& laid, const Reference& reference)
+{
+    Changes changes;
+    changes.author = program.authorEdited && reference.Given();
+    for (int t = 0; t < TYPE_COUNT; ++t) {
+        const TypeText& type = reference.Script().types[static_cast<std::size_t>(t)];
+        if (program.flags[static_cast<std::size_t>(t)] !=
+            std::array<std::uint8_t, 3>{type.firstFlags, type.secondFlags, type.userFlags})
+            changes.flags.push_back(t);
+    }
+    for (std::size_t r = 0; r < program.routines.size(); ++r) {
+        const Routine& routine = program.routines[r];
+        if (!routine.edited && !laid.retargeted[r]) {
+            ++changes.keptRoutines;
+            continue;
+        }
+        const RoutineChange::Kind kind = routine.removed  ? RoutineChange::Kind::Removed
+                                         : !routine.start ? RoutineChange::Kind::Added
+                                                          : RoutineChange::Kind::Edited;
+        changes.routines.push_back({routine.type, routine.kind, kind});
+    }
+    changes.identical = laid.file == reference.File();
+    return changes;
+}
+
+CompileResult Refused(const CompileErrors& errors)
+{
+    CompileResult result;
+    result.errors = errors.Sorted();
+    return result;
 }
 
 } // namespace
 
-CompileResult CompileScript(const LineList& lines, bool eEdition)
+CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteArray* reference)
 {
     CompileErrors errors;
-    const ScriptText script = ReadScriptText(lines, errors);
-    const std::vector<std::string> authors = AuthorNames(script);
-    if (authors.empty())
-        errors.Add(1, "the author's name holds at most 16 characters, each a printable ASCII character");
+    const ScriptText text = ReadScriptText(lines, errors);
     if (errors.Any())
-        return {{}, errors.Sorted(), {}};
-    PlacedScript placed = script.form == ScriptForm::Direct ? PlaceDirectCode(script, eEdition, errors)
-                                                            : PlaceTidiedCode(script, eEdition, errors);
-    if (errors.Any())
-        return {{}, errors.Sorted(), {}};
-    QZByteArray file = WriteObjectFile(script, placed, eEdition, errors);
-    if (errors.Any())
-        return {{}, errors.Sorted(), {}};
-    std::optional<CompileError> difference;
-    for (const std::string& author : authors) {
-        WriteAuthorField(file, author);
-        RoundTrip check = CheckRoundTrip(lines, file, eEdition, script.form);
-        if (!check.difference)
-            return {std::move(file), {}, std::move(check.renamed)};
-        if (!difference)
-            difference = check.difference;
+        return Refused(errors);
+    try {
+        const Reference base(reference ? *reference : BlankObjectFile(), eEdition, text.form, reference != nullptr);
+        Program program = ReadProgram(text, base, eEdition, errors);
+        if (program.authorEdited && !FitsAuthorField(program.author))
+            errors.Add(1, "the author's name holds at most 16 characters, each a printable ASCII character");
+        if (errors.Any())
+            return Refused(errors);
+        LaidOut laid = LayOut(program, base, errors);
+        if (errors.Any())
+            return Refused(errors);
+        Faults faults(program, errors);
+        const DecodedFile decoded(laid.file, base, eEdition, text.form);
+        CheckScan(program, laid, decoded, eEdition, faults);
+        TidiedComparison comparison(text, decoded.Script(), program, faults);
+        if (!errors.Any() && text.form == ScriptForm::Tidied)
+            comparison.Run();
+        if (errors.Any())
+            return Refused(errors);
+        CompileResult result;
+        result.warnings = program.warnings;
+        WarnOfRunningOn(program, result.warnings);
+        std::ranges::stable_sort(result.warnings, {}, &CompileError::line);
+        result.renamed = std::move(comparison.renamed);
+        result.changes = ChangesFrom(program, laid, base);
+        result.file = std::move(laid.file);
+        return result;
+    } catch (const TextTooLarge& tooLarge) {
+        errors.Add(1, std::string("a text to compare with is too large: ") + tooLarge.what());
+        return Refused(errors);
     }
-    return {{}, {*difference}, {}};
 }
 
 std::string RenamesText(const std::vector<RenamedLabel>& renamed)
@@ -83,5 +359,28 @@ std::string RenamesText(const std::vector<RenamedLabel>& renamed)
         text += " (and 1 more label named by its offset)";
     else if (more > 1)
         text += " (and " + std::to_string(more) + " more labels named by their offsets)";
+    return text;
+}
+
+std::string ChangesText(const Changes& changes)
+{
+    if (changes.identical)
+        return "the file is identical to the one it was compiled onto";
+    std::vector<std::string> parts;
+    if (changes.author)
+        parts.emplace_back("the author");
+    for (const int t : changes.flags)
+        parts.push_back("Character" + std::to_string(t) + "'s flags");
+    for (const RoutineChange& change : changes.routines)
+        parts.push_back(RoutineName(change.type, change.routine) +
+                        (change.kind == RoutineChange::Kind::Added     ? " (added)"
+                         : change.kind == RoutineChange::Kind::Removed ? " (removed)"
+                                                                      : ""));
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    text += parts.empty() ? "no statement changed, some code moved" : " changed";
+    const std::size_t kept = changes.keptRoutines;
+    text += "; " + std::to_string(kept) + (kept == 1 ? " routine" : " routines") + " kept as loaded";
     return text;
 }

@@ -1,34 +1,74 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "common/byte_array.h"
 #include "common/line_list.h"
 #include "compiler/compile_errors.h"
-#include "compiler/round_trip_check.h"
+#include "decompiler/decompile.h"
 
-// The way back from a script's text to an object file: the text in either
-// form the decompiler writes (direct, each code line with its offset, or
-// tidied into IF blocks and labels) is compiled for the edition's load base
-// and run-time routines, and the file is decoded again and compared with the
-// text before it is given.
-struct CompileResult {
-    QZByteArray file;                 // empty when the text was refused
-    std::vector<CompileError> errors; // why, in line order, at most CompileErrors::MOST
-    // Of a file written: the labels named by an offset that it names by
-    // another, where the code could not keep their places.
-    std::vector<RenamedLabel> renamed;
+// The way back from a script's text to an object file, the decompiler run
+// backwards: a tidied text is turned into direct code (the inverse of the
+// tidy pass, compiler/untidy.h), the direct code into bytes (the inverse of
+// the scan, compiler/layout.h), and each stage is checked by its forward
+// twin: the bytes are decoded and must give the code laid out, and that
+// code tidied must give the text back.
+//
+// A text is compiled onto the object file it came from, its reference:
+// every byte that the edits do not touch comes from there, so an unedited
+// text gives back the reference byte for byte, and an edited one changes
+// only what it edits. Without a reference a text is compiled from itself
+// alone, onto a blank file, and the program does what the text says.
+
+// A label named by its place in the file the text was decoded from, which
+// the compiled file names by another place: the code before it moved.
+struct RenamedLabel {
+    std::size_t line = 0; // where the text first names it, from 1
+    std::string name;
+    std::string decodedName;
+
+    bool operator==(const RenamedLabel&) const = default;
 };
 
-// A text decoded from an object file comes back as that text: in the direct
-// form with its code where its offsets say, in the tidied form laid out from
-// the code area type by type, with labels named by their places put back
-// there where the code allows. Any other text comes back with the same
-// statements in the same structure, its labels renamed by their places.
-// Text that cannot be compiled so is refused with the lines at fault.
-CompileResult CompileScript(const LineList& lines, bool eEdition);
+// What a compilation changed from its reference, routine by routine.
+struct RoutineChange {
+    enum class Kind { Edited, Added, Removed };
+    int type = 0;
+    BlockKind routine = BlockKind::Action;
+    Kind kind = Kind::Edited;
+
+    bool operator==(const RoutineChange&) const = default;
+};
+
+struct Changes {
+    bool author = false;
+    std::vector<int> flags; // the types whose flags changed
+    std::vector<RoutineChange> routines;
+    std::size_t keptRoutines = 0;
+    bool identical = false; // the file is its reference, byte for byte
+};
+
+struct CompileResult {
+    QZByteArray file;                   // empty when the text was refused
+    std::vector<CompileError> errors;   // why, in line order, at most CompileErrors::MOST
+    std::vector<CompileError> warnings; // of a file written: what it does that the text may not mean
+    // Of a file written: the labels named by an offset that it names by
+    // another, where the code moved.
+    std::vector<RenamedLabel> renamed;
+    Changes changes; // from the reference
+};
+
+// Compiles the text for the edition onto `reference`, or from the text
+// alone when there is none. Text that cannot be compiled so is refused
+// with the lines at fault, each naming the line the user edited.
+CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteArray* reference = nullptr);
 
 // What renaming did, in a line: the first label renamed (without its line)
 // and how many more there are.
 std::string RenamesText(const std::vector<RenamedLabel>& renamed);
+
+// What changed, in a sentence: "Character5's action and Character9's hits
+// changed; 61 routines kept as loaded", or that the file is the reference.
+std::string ChangesText(const Changes& changes);

@@ -46,14 +46,14 @@ class ScriptReader {
 public:
     ScriptReader(const LineList& lines, CompileErrors& errors) : lines_(lines), errors_(errors) {}
 
-    ScriptText Read()
+    ScriptText Read(std::optional<ScriptForm> form)
     {
         ReadAuthor();
         for (int t = 0; t < TYPE_COUNT && !stopped_; ++t)
             ReadType(t);
         if (!stopped_ && Peek())
             Fault(Peek()->number, "a line after the last type, Character31");
-        script_.form = IsDirect() ? ScriptForm::Direct : ScriptForm::Tidied;
+        script_.form = form ? *form : IsDirect() ? ScriptForm::Direct : ScriptForm::Tidied;
         if (script_.form == ScriptForm::Tidied)
             SplitOffTrailingLabels();
         return std::move(script_);
@@ -97,14 +97,24 @@ private:
         return false;
     }
 
+    // The tidy pass reads the author line as any other: a name that holds
+    // "GOTO 0xAuth" gets its label before the line, where it names no place.
     void ReadAuthor()
     {
-        const std::string_view line = lines_.empty() ? std::string_view() : std::string_view(lines_[0]);
-        next_ = 1;
+        const auto isLabel = [this](std::size_t i) { return i < lines_.size() && lines_[i].starts_with(LABEL_PREFIX); };
+        std::size_t first = 0;
+        while (isLabel(first) || (first < lines_.size() && lines_[first].empty() && isLabel(first + 1))) {
+            if (!lines_[first].empty())
+                script_.trailingLabels.push_back({first + 1, lines_[first]});
+            ++first;
+        }
+        leadingLabels_ = script_.trailingLabels.size();
+        const std::string_view line = first < lines_.size() ? std::string_view(lines_[first]) : std::string_view();
+        next_ = first + 1;
         if (line == "Author:") // the blank after the colon lost
             return;
         if (!line.starts_with(AUTHOR_PREFIX)) {
-            Fault(1, "the first line is the author line: \"Author: \" and the author's name");
+            Fault(first + 1, "the first line is the author line: \"Author: \" and the author's name");
             return;
         }
         script_.author = line.substr(AUTHOR_PREFIX.size());
@@ -120,10 +130,11 @@ private:
         TypeText& type = script_.types[static_cast<std::size_t>(t)];
         int lastOrder = -1;
         for (std::optional<TextLine> line = Peek(); line && !IsSeparatorLine(line->text) && !stopped_; line = Peek()) {
-            if (type.block) {
-                ReadBlockLine(*type.block, *line);
+            if (!type.routines.empty()) {
+                ReadBlockLine(type.routines, *line);
             } else if (IsHeading(line->text)) {
-                type.block = BlockText{line->text == HITS_LINE ? BlockKind::Hits : BlockKind::Action, line->number, {}};
+                type.routines.push_back(
+                    {line->text == HITS_LINE ? BlockKind::Hits : BlockKind::Action, line->number, {}});
             } else if (const auto flag = ReadFlagLine(line->text, type)) {
                 if (flag->order <= lastOrder)
                     Fault(line->number, Quoted(line->text) +
@@ -141,39 +152,39 @@ private:
         }
     }
 
-    void ReadBlockLine(BlockText& block, const TextLine& line)
+    void ReadBlockLine(std::vector<RoutineText>& routines, const TextLine& line)
     {
         if (line.text.starts_with("NAME ") || line.text == "DEFINE TYPE") {
             Stop(line.number, "expected a separator line before \"" + std::string(line.text) + "\"");
             return;
         }
-        if (line.text == "DEFINE ACTION")
+        if (line.text == "DEFINE ACTION") {
             Fault(line.number, "a type has one code block: DEFINE ACTION, with an inner DEFINE HITS where its"
                                " hits routine follows, or DEFINE HITS alone");
-        else if (line.text == HITS_LINE && (block.kind == BlockKind::Hits || HasInnerHits(block)))
-            Fault(line.number, "a second DEFINE HITS in one block");
-        block.lines.push_back(line);
-    }
-
-    static bool HasInnerHits(const BlockText& block)
-    {
-        return std::ranges::any_of(block.lines, [](const TextLine& line) { return line.text == HITS_LINE; });
+        } else if (line.text == HITS_LINE) {
+            if (routines.back().kind == BlockKind::Hits)
+                Fault(line.number, "a second DEFINE HITS in one block");
+            else
+                routines.push_back({BlockKind::Hits, line.number, {}});
+            return;
+        }
+        routines.back().lines.push_back(line);
     }
 
     // The last type's block ends in the labels that name no place: the
     // LABEL lines after its last code, each closing the IFs still open.
     void SplitOffTrailingLabels()
     {
-        std::optional<BlockText>& block = script_.types.back().block;
-        if (!block || !script_.trailingLabels.empty())
+        std::vector<RoutineText>& routines = script_.types.back().routines;
+        if (routines.empty() || script_.trailingLabels.size() > leadingLabels_)
             return;
-        std::vector<TextLine>& lines = block->lines;
+        std::vector<TextLine>& lines = routines.back().lines;
         std::size_t first = lines.size();
         while (first > 0 && (lines[first - 1].text.starts_with(LABEL_PREFIX) || lines[first - 1].text == "ENDIF"))
             --first;
         const auto label = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end(),
                                         [](const TextLine& line) { return line.text.starts_with(LABEL_PREFIX); });
-        script_.trailingLabels.assign(label, lines.end());
+        script_.trailingLabels.insert(script_.trailingLabels.end(), label, lines.end());
         lines.erase(label, lines.end());
     }
 
@@ -184,12 +195,12 @@ private:
     {
         bool anyCode = false;
         for (const TypeText& type : script_.types) {
-            if (!type.block)
-                continue;
-            for (const TextLine& line : type.block->lines)
-                if (ReadOffsetLine(line.text))
-                    return true;
-            anyCode = anyCode || !type.block->lines.empty();
+            for (const RoutineText& routine : type.routines) {
+                for (const TextLine& line : routine.lines)
+                    if (ReadOffsetLine(line.text))
+                        return true;
+                anyCode = anyCode || !routine.lines.empty();
+            }
         }
         return !anyCode && !laidOut_;
     }
@@ -199,6 +210,7 @@ private:
     ScriptText script_;
     std::size_t next_ = 0;
     bool stopped_ = false;
+    std::size_t leadingLabels_ = 0; // before the author line
     bool laidOut_ = false; // a blank line or an indented one seen
 };
 
@@ -228,7 +240,7 @@ std::string_view TrimmedLine(std::string_view text)
     return text;
 }
 
-ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors)
+ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors, std::optional<ScriptForm> form)
 {
-    return ScriptReader(lines, errors).Read();
+    return ScriptReader(lines, errors).Read(form);
 }

@@ -14,11 +14,13 @@
 #include "decompiler/decompile.h"
 
 // A script's text split into the parts of an object file: the author's
-// name, and for each of the 32 types its flags and its code block. The text
+// name, and for each of the 32 types its flags and its routines. The text
 // has the shape the decompiler writes, direct or tidied: the author line,
 // then for each type a separator line, "NAME Character" and its number,
 // "DEFINE TYPE", its flag lines, and a block heading with the block's lines.
-// Blank lines and the blanks around a line are passed over.
+// Blank lines and the blanks around a line are passed over. The way back
+// reads three texts so: the one given, its reference's and, as a check,
+// the compiled file's.
 
 struct TextLine {
     std::size_t number = 0; // from 1
@@ -29,17 +31,20 @@ struct TextLine {
 // and conditional branches are IF blocks.
 enum class ScriptForm { Direct, Tidied };
 
-struct BlockText {
+// A type's action or hits code: the lines under its heading, up to the next
+// heading or separator. A block whose hits routine follows its action
+// routine holds both, the second under an inner DEFINE HITS.
+struct RoutineText {
     BlockKind kind = BlockKind::Action;
     std::size_t headingLine = 0;
-    std::vector<TextLine> lines; // an inner "DEFINE HITS" among them
+    std::vector<TextLine> lines;
 };
 
 struct TypeText {
     std::uint8_t firstFlags = 0;
     std::uint8_t secondFlags = 0;
     std::uint8_t userFlags = 0;
-    std::optional<BlockText> block;
+    std::vector<RoutineText> routines; // the action routine first
 };
 
 struct ScriptText {
@@ -52,6 +57,7 @@ struct ScriptText {
 };
 
 inline constexpr std::string_view LABEL_PREFIX = "LABEL ";
+inline constexpr std::string_view GOTO_PREFIX = "GOTO ";
 inline constexpr std::string_view HITS_LINE = "DEFINE HITS";
 
 // The line without the blanks (spaces, tabs, carriage returns) around it.
@@ -66,4 +72,6 @@ std::optional<OffsetLine> ReadOffsetLine(std::string_view text);
 
 // The lines hold the text, which must outlive the result. Faults go to
 // `errors`; a text whose shape is wrong gives what was read up to the fault.
-ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors);
+// The form is the one the text's code lines show, unless `form` names it.
+ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors,
+                          std::optional<ScriptForm> form = std::nullopt);

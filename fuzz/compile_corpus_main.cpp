@@ -1,13 +1,14 @@
-// Compiles the decoded text of every object file of fuzz corpora, as a file
-// of each edition and in both forms, and checks that each text either comes
-// back when the compiled file is decoded (the same, or with its labels
-// named otherwise) or is refused with faults on lines of the text: never a
-// file that decodes to other statements. Prints the counts, and the reasons
-// for refusing grouped by their wording.
-//   compile-corpus DIR...   (inputs as the object-file fuzz targets read them)
+// Compiles the decoded text of object files, as a file of each edition and
+// in both forms, two ways: onto the file it came from, which must give that
+// file back byte for byte; and from the text alone, which must either give
+// a file whose text is the text (the same, or with labels named otherwise)
+// or be refused with faults on lines of the text, never a file that decodes
+// to other statements. Prints the counts, and the reasons for refusing
+// grouped by their wording.
+//   compile-corpus DIR...          inputs as the object-file fuzz targets read them
+//   compile-corpus --generated N   N made-up files of each family and edition
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,19 +19,27 @@
 #include "compiler/compile.h"
 #include "decompiler/decompile.h"
 #include "decompiler/text_budget.h"
-#include "fuzz/compiled_text.h"
+#include "testing/compiled_text.h"
 #include "fuzz/object_file_input.h"
+#include "testing/sample_object_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 struct Counts {
-    int same = 0;
+    int identical = 0; // onto the file it came from
+    int same = 0;      // from the text alone
     int renamed = 0;
     int refused = 0;
     int different = 0;
     int tooLarge = 0;
+};
+
+struct Input {
+    std::string name;
+    bool eEdition = false;
+    QZByteArray file;
 };
 
 // A reason without the line's own words: up to its first quotation or number.
@@ -39,7 +48,7 @@ std::string Wording(const std::string& reason)
     return reason.substr(0, reason.find_first_of("\"0123456789"));
 }
 
-std::vector<fs::path> Inputs(int argc, char** argv)
+std::vector<Input> CorpusInputs(int argc, char** argv)
 {
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i)
@@ -47,69 +56,97 @@ std::vector<fs::path> Inputs(int argc, char** argv)
             if (entry.is_regular_file())
                 files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    return files;
+    std::vector<Input> inputs;
+    for (const fs::path& path : files) {
+        const QZByteArray data = ReadWholeFile(path.string());
+        if (const auto input = ReadObjectFileInput(data.data(), data.size()))
+            inputs.push_back({path.filename().string(), input->eEdition, input->file});
+    }
+    return inputs;
 }
 
-QZByteArray ObjectFile(const fs::path& path)
+std::vector<Input> GeneratedInputs(int count)
 {
-    const QZByteArray data = ReadWholeFile(path.string());
-    const auto input = ReadObjectFileInput(data.data(), data.size());
-    return input ? input->file : QZByteArray();
+    std::vector<Input> inputs;
+    for (const SampleFamily family : {SampleFamily::Realistic, SampleFamily::JumpHeavy})
+        for (const bool eEdition : {false, true})
+            for (int seed = 1; seed <= count; ++seed) {
+                SampleOptions options;
+                options.seed = static_cast<std::uint64_t>(seed);
+                options.size = 2000 + static_cast<std::size_t>(seed % 5) * 7000;
+                options.eEdition = eEdition;
+                options.family = family;
+                inputs.push_back({std::string(family == SampleFamily::Realistic ? "realistic" : "jump-heavy") +
+                                      (eEdition ? " e" : " plain") + " seed " + std::to_string(seed),
+                                  eEdition, GenerateObjectFile(options)});
+            }
+    return inputs;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool generated = argc == 3 && std::string(argv[1]) == "--generated";
+    const std::vector<Input> inputs = generated ? GeneratedInputs(std::stoi(argv[2])) : CorpusInputs(argc, argv);
     std::map<std::string, Counts> counts; // by form and edition
     std::map<std::string, int> reasons;
     bool failed = false;
-    const std::vector<fs::path> files = Inputs(argc, argv);
-    for (const fs::path& path : files) {
-        const QZByteArray file = ObjectFile(path);
-        for (const bool tidy : {false, true}) {
-            for (const bool eEdition : {false, true}) {
-                const std::string kind = std::string(tidy ? "tidied" : "direct") + (eEdition ? ", as eO" : ", as O");
+    for (const Input& input : inputs) {
+        // Corpus files are tried as files of either edition.
+        for (const bool eEdition : generated ? std::vector<bool>{input.eEdition} : std::vector<bool>{false, true}) {
+            for (const bool tidy : {false, true}) {
+                const std::string kind = std::string(tidy ? "tidied" : "direct") + (eEdition ? ", eO" : ", O");
                 Counts& count = counts[kind];
                 LineList text;
                 try {
-                    text = Decompile(file, eEdition, tidy);
+                    text = Decompile(input.file, eEdition, tidy);
                 } catch (const TextTooLarge&) {
                     ++count.tooLarge;
                     continue;
                 }
-                const CompileResult result = CompileScript(text, eEdition);
-                if (!result.errors.empty()) {
+                const CompileResult onto = CompileScript(text, eEdition, &input.file);
+                if (onto.file == input.file) {
+                    ++count.identical;
+                } else {
+                    std::printf("%s, %s: compiled onto itself, it does not come back: %s\n", input.name.c_str(),
+                                kind.c_str(),
+                                onto.errors.empty() ? "other bytes" : onto.errors.front().reason.c_str());
+                    failed = true;
+                }
+                const CompileResult fresh = CompileScript(text, eEdition);
+                if (!fresh.errors.empty()) {
                     ++count.refused;
-                    ++reasons[kind.substr(0, 6) + ": " + Wording(result.errors.front().reason)];
-                    for (const CompileError& error : result.errors) {
+                    ++reasons[kind.substr(0, 6) + ": " + Wording(fresh.errors.front().reason)];
+                    for (const CompileError& error : fresh.errors) {
                         if (error.line >= 1 && error.line <= text.size())
                             continue;
-                        std::printf("%s, %s: a fault on line %zu, past the text\n", path.filename().c_str(),
-                                    kind.c_str(), error.line);
+                        std::printf("%s, %s: a fault on line %zu, past the text\n", input.name.c_str(), kind.c_str(),
+                                    error.line);
                         failed = true;
                     }
                     continue;
                 }
-                switch (Compare(text, Decompile(result.file, eEdition, tidy))) {
+                switch (Compare(text, Decompile(fresh.file, eEdition, tidy))) {
                 case Comparison::Same: ++count.same; break;
-                case Comparison::LabelsRenamed: ++count.renamed; break;
+                case Comparison::Renamed: ++count.renamed; break;
                 case Comparison::Different:
                     ++count.different;
-                    std::printf("%s, %s: decodes differently\n", path.filename().c_str(), kind.c_str());
+                    std::printf("%s, %s: compiled alone, it decodes differently\n", input.name.c_str(), kind.c_str());
                     failed = true;
                     break;
                 }
             }
         }
     }
-    std::printf("%zu files\n%-18s %12s %15s %8s %10s %9s\n", files.size(), "", "round-tripped", "labels renamed",
-                "refused", "different", "too large");
+    std::printf("%zu files\n%-10s %10s | %12s %8s %8s %10s | %9s\n", inputs.size(), "", "identical",
+                "round-tripped", "renamed", "refused", "different", "too large");
+    std::printf("%-10s %10s | %-42s |\n", "", "onto it", "from the text alone");
     for (const auto& [kind, count] : counts)
-        std::printf("%-18s %12d %15d %8d %10d %9d\n", kind.c_str(), count.same, count.renamed, count.refused,
-                    count.different, count.tooLarge);
-    std::printf("refused, by the first fault's reason:\n");
+        std::printf("%-10s %10d | %12d %8d %8d %10d | %9d\n", kind.c_str(), count.identical, count.same,
+                    count.renamed, count.refused, count.different, count.tooLarge);
+    std::printf("refused from the text alone, by the first fault's reason:\n");
     for (const auto& [reason, number] : reasons)
         std::printf("%6d  %s\n", number, reason.c_str());
-    return failed || files.empty() ? 1 : 0;
+    return failed || inputs.empty() ? 1 : 0;
 }

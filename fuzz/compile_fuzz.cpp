@@ -4,7 +4,7 @@
 #include "common/line_list.h"
 #include "compiler/compile.h"
 #include "decompiler/decompile.h"
-#include "fuzz/compiled_text.h"
+#include "testing/compiled_text.h"
 #include "fuzz/fuzz_check.h"
 
 // The first byte picks the edition (bit 0 set: the e edition); the rest is

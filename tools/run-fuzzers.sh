@@ -4,6 +4,7 @@
 # New interesting inputs collect in BUILD_DIR/corpus/NAME; the committed seeds
 # in fuzz/corpus/NAME are read but not changed. Crashes are written to
 # fuzz/findings/NAME/: add each one to fuzz/corpus/NAME once it is fixed.
+# compile-onto reads the object files of fuzz/corpus/decompile.
 set -uo pipefail
 build=$1
 seconds=$2
@@ -26,9 +27,12 @@ for name in "${targets[@]}"; do
   options=()
   # The tidy target skips inputs past its limit; none are made.
   [ "$name" = tidy ] && options+=(-max_len=2049)
+  # A target whose inputs are another's reads that one's seeds.
+  seeds=$name
+  [ "$name" = compile-onto ] && seeds=decompile
   echo "== $name: ${seconds}s"
   "$build/bin/$name-fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$work" "$root/fuzz/corpus/$name" 2>&1 |
+    -artifact_prefix="$findings/" "$work" "$root/fuzz/corpus/$seeds" 2>&1 |
     grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY|.*invariant failed|INFO: seed corpus)' || true
   if compgen -G "$findings/*" >/dev/null; then
     echo "!! $name: findings in $findings"

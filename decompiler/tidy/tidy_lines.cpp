@@ -12,6 +12,7 @@
 #include "common/ascii_case.h"
 #include "decompiler/text_budget.h"
 #include "decompiler/tidy/line_tools.h"
+#include "decompiler/tidy/tidy_rules.h"
 
 namespace {
 
@@ -82,10 +83,7 @@ std::string EndifLine(std::string_view target)
 // gives T.
 std::string InvertJump(std::string& line)
 {
-    if (Statement(line).starts_with("IF NOT"))
-        ReplaceAllIgnoringCase(line, " NOT", "");
-    else
-        ReplaceAllIgnoringCase(line, "IF ", "IF NOT ");
+    TurnConditionRound(line, Statement(line).starts_with("IF NOT"));
     std::string target(JumpTarget(line));
     ReplaceAllIgnoringCase(line, " GOTO 0x" + target, "");
     return target;
@@ -93,8 +91,8 @@ std::string InvertJump(std::string& line)
 
 void MergeHitBy(std::string& previous, std::string& line)
 {
-    if (Statement(previous) == "IF HITBY" && Statement(line).starts_with("IF CONTENTS")) {
-        ReplaceAllIgnoringCase(line, "CONTENTS", "HITBY");
+    if (Statement(previous) == BARE_HITBY && Statement(line).starts_with(COMPARED_CONTENTS)) {
+        JoinHitBy(line);
         previous.clear();
     }
 }

@@ -1,0 +1,75 @@
+#include "compiler/reference.h"
+
+#include <utility>
+
+namespace {
+
+ScriptText ReadDecodedText(const LineList& lines, ScriptForm form)
+{
+    // The decoder writes every text in the shape the reader takes.
+    CompileErrors none;
+    return ReadScriptText(lines, none, form);
+}
+
+} // namespace
+
+Reference::Reference(QZByteArray file, bool eEdition, ScriptForm form, bool given)
+    : file_(std::move(file)),
+      loadBase_(object_layout::LoadBase(eEdition)),
+      given_(given),
+      form_(form),
+      direct_(DecompileDirect(file_, eEdition)),
+      directScript_(ReadDecodedText(direct_.lines, ScriptForm::Direct))
+{
+    if (form != ScriptForm::Tidied)
+        return;
+    tidied_ = TracedLines(direct_.lines);
+    TidyStructure(tidied_);
+    script_ = ReadDecodedText(tidied_.lines, ScriptForm::Tidied);
+}
+
+const ScriptText& Reference::Script() const
+{
+    return form_ == ScriptForm::Direct ? directScript_ : script_;
+}
+
+std::uint32_t Reference::Origin(const TextLine& line) const
+{
+    const std::size_t index = line.number - 1;
+    return form_ == ScriptForm::Direct ? static_cast<std::uint32_t>(index) : tidied_.origins[index];
+}
+
+std::vector<std::uint32_t> Reference::DirectLinesOf(int type, BlockKind kind) const
+{
+    std::vector<std::uint32_t> numbers;
+    if (const RoutineText* routine = FindRoutine(directScript_.types[static_cast<std::size_t>(type)], kind))
+        for (const TextLine& line : routine->lines)
+            numbers.push_back(static_cast<std::uint32_t>(line.number - 1));
+    return numbers;
+}
+
+std::optional<Reference::Span> Reference::SpanOf(int type, BlockKind kind) const
+{
+    const RoutineText* routine = FindRoutine(directScript_.types[static_cast<std::size_t>(type)], kind);
+    const std::optional<CodeBlock> block = FindCodeBlock(file_, loadBase_, type);
+    if (!routine || !block)
+        return std::nullopt;
+    const bool innerHits = kind == BlockKind::Hits && block->kind == BlockKind::Action;
+    Span span;
+    span.start = static_cast<std::size_t>(innerHits ? block->ownHits : block->start);
+    span.end = routine->lines.empty() ? span.start : direct_.code[routine->lines.back().number - 1].End();
+    return span;
+}
+
+const RoutineText* FindRoutine(const TypeText& type, BlockKind kind)
+{
+    for (const RoutineText& routine : type.routines)
+        if (routine.kind == kind)
+            return &routine;
+    return nullptr;
+}
+
+QZByteArray BlankObjectFile()
+{
+    return QZByteArray(object_layout::CODE_AREA, 0);
+}

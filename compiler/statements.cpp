@@ -1,0 +1,522 @@
+#include "compiler/statements.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+
+#include "common/hex.h"
+#include "common/object_layout.h"
+#include "common/quoted.h"
+#include "converter/conversions.h"
+#include "decompiler/operand_format.h"
+#include "decompiler/patterns.h"
+#include "decompiler/tidy/tidy_rules.h"
+
+namespace {
+
+// Which edition's run-time a template calls: one whose bytes are one side
+// of a conversion row with two different sides belongs to that side's
+// edition, and that row's other side is its partner.
+enum class Edition : std::uint8_t { Both, Plain, E };
+
+constexpr std::uint8_t JSR = 0x20;
+constexpr std::uint8_t JMP = 0x4C;
+constexpr std::uint8_t END = 0x60;
+constexpr std::uint32_t CURRENT_PLACE_VALUE = 0x42;
+// A chance is held in 32768ths and written in hundredths of a per cent:
+// only multiples of 2048 (6.25 %) are written exactly.
+constexpr std::uint32_t EXACT_CHANCE_STEP = 2048;
+
+// Tests that load a constant (A9) where the kit loads a value (A5): the test
+// never changes, so a statement written anew never takes them.
+constexpr std::array<std::string_view, 2> CONSTANT_TESTS = {"A949D0xx", "A949F0xx"};
+
+std::uint8_t RowOf(std::string_view hex)
+{
+    for (std::size_t row = 0; row < PATTERNS.size(); ++row)
+        if (PATTERNS[row].hex == hex)
+            return static_cast<std::uint8_t>(row);
+    throw std::logic_error("no template has this hex form");
+}
+
+const Template& TemplateOf(std::uint8_t row)
+{
+    return Templates()[row];
+}
+
+// The template that matches the same bytes, whatever its slots are named.
+std::uint8_t RowWithBytes(const ByteTemplate& bytes)
+{
+    for (std::size_t row = 0; row < PATTERNS.size(); ++row)
+        if (Templates()[row].hex == bytes)
+            return static_cast<std::uint8_t>(row);
+    throw std::logic_error("no template matches these bytes");
+}
+
+// The operands of a template's text, in their order, gathered once.
+const std::vector<Operand>& OperandsOf(std::uint8_t row)
+{
+    static const std::vector<std::vector<Operand>> OPERANDS = [] {
+        std::vector<std::vector<Operand>> table;
+        for (const Template& t : Templates()) {
+            std::vector<Operand>& operands = table.emplace_back();
+            for (const TextPiece& piece : t.text)
+                if (const auto* operand = std::get_if<Operand>(&piece))
+                    operands.push_back(*operand);
+        }
+        return table;
+    }();
+    return OPERANDS[row];
+}
+
+bool HasForm(std::uint8_t row, OperandForm form)
+{
+    return std::ranges::any_of(OperandsOf(row), [form](const Operand& operand) { return operand.form == form; });
+}
+
+// What the ordering of a template's code needs to know of it.
+struct TemplateFacts {
+    Edition edition = Edition::Both;
+    std::uint8_t partner = 0;  // the other edition's template, or itself
+    bool jumps = false;        // ends in a jump (4C), to a routine or a target
+    bool calls = false;        // ends in a subroutine call (20)
+    bool constantTest = false;
+    // A longer template can begin with its bytes, and the scan reads them
+    // together when the bytes after fit it ("A042", UNKNOWN COMMAND, begins
+    // "A0yyA9xx20EB19", CREATE).
+    bool extendable = false;
+};
+
+bool Extends(const ByteTemplate& shorter, const ByteTemplate& longer)
+{
+    if (longer.length <= shorter.length)
+        return false;
+    for (std::size_t k = 0; k < shorter.length; ++k)
+        if (!shorter.TakesAny(k) && !longer.Accepts(k, shorter.literal[k]))
+            return false;
+    return true;
+}
+
+std::vector<TemplateFacts> ReadFacts()
+{
+    std::vector<TemplateFacts> table(PATTERNS.size());
+    for (std::uint8_t row = 0; row < PATTERNS.size(); ++row) {
+        TemplateFacts& facts = table[row];
+        const ByteTemplate& bytes = TemplateOf(row).hex;
+        facts.partner = row;
+        for (const ConversionRow& conversion : CONVERSIONS) {
+            const ByteTemplate plain = ReadByteTemplate(conversion.plain), e = ReadByteTemplate(conversion.e);
+            if (plain == e || (bytes != plain && bytes != e))
+                continue;
+            facts.edition = bytes == plain ? Edition::Plain : Edition::E;
+            facts.partner = RowWithBytes(bytes == plain ? e : plain);
+        }
+        const std::size_t n = bytes.length;
+        const std::uint8_t callOpcode = n >= 3 && !bytes.TakesAny(n - 3) ? bytes.literal[n - 3] : 0;
+        const bool generic = n == 3 && bytes.TakesAny(1) && bytes.TakesAny(2); // "4Cyyxx", "20yyxx"
+        const bool callsRoutine = n >= 3 && !bytes.TakesAny(n - 2) && !bytes.TakesAny(n - 1);
+        if (generic || callsRoutine) {
+            facts.jumps = (generic ? bytes.literal[0] : callOpcode) == JMP;
+            facts.calls = (generic ? bytes.literal[0] : callOpcode) == JSR;
+        }
+        facts.constantTest = std::ranges::find(CONSTANT_TESTS, PATTERNS[row].hex) != CONSTANT_TESTS.end();
+        facts.extendable = std::ranges::any_of(Templates(), [&](const Template& t) { return Extends(bytes, t.hex); });
+    }
+    return table;
+}
+
+const TemplateFacts& FactsOf(std::uint8_t row)
+{
+    static const std::vector<TemplateFacts> TABLE = ReadFacts();
+    return TABLE[row];
+}
+
+// A piece of a statement's text as a line reads it.
+struct Piece {
+    std::optional<OperandForm> form; // nothing for literal text
+    std::string text;         // a literal; for an operand, its reference as the template writes it
+    std::uint8_t operand = 0; // the operand's number among the template's operands
+    bool vanished = false;    // a direction naming the current place: no text, and no comma before it
+
+    bool operator==(const Piece&) const = default;
+};
+
+// A text that one or more templates write in one form, and the templates.
+struct StatementText {
+    std::vector<Piece> pieces;
+    StatementKind kind = StatementKind::Plain;
+    std::vector<std::uint8_t> rows;
+};
+
+// Up to the first blank or opening parenthesis, which the parenthesis ends.
+std::string_view FirstWord(std::string_view text)
+{
+    const std::size_t end = text.find_first_of(" (");
+    return text.substr(0, end == std::string_view::npos ? end : end + 1);
+}
+
+// Every text each template writes, in each form, indexed by first word.
+class StatementTable {
+public:
+    StatementTable()
+    {
+        for (std::uint8_t row = 0; row < PATTERNS.size(); ++row)
+            AddTemplate(row);
+        for (std::size_t i = 0; i < texts_.size(); ++i)
+            for (const ScriptForm form : {ScriptForm::Direct, ScriptForm::Tidied})
+                if (inForm_[i][static_cast<std::size_t>(form)])
+                    byFirstWord_[static_cast<std::size_t>(form)][std::string(FirstWord(texts_[i].pieces.front().text))]
+                        .push_back(i);
+    }
+
+    StatementReading Read(std::string_view text, ScriptForm form) const
+    {
+        StatementReading reading;
+        const auto& index = byFirstWord_[static_cast<std::size_t>(form)];
+        const auto candidates = index.find(FirstWord(text));
+        if (candidates != index.end()) {
+            for (const std::size_t i : candidates->second) {
+                Code code{};
+                if (!Match(texts_[i], text, code, reading.fault, reading.inexact, reading.inexactChance))
+                    continue;
+                reading.kind = texts_[i].kind;
+                for (const std::uint8_t row : texts_[i].rows) {
+                    code.row = row;
+                    reading.codes.push_back(code);
+                }
+            }
+        }
+        if (!reading.codes.empty())
+            reading.fault.clear();
+        else if (reading.fault.empty())
+            reading.fault = "unknown statement " + Quoted(text);
+        return reading;
+    }
+
+private:
+    void AddTemplate(std::uint8_t row)
+    {
+        std::vector<Piece> pieces;
+        std::uint8_t operands = 0;
+        for (const TextPiece& piece : TemplateOf(row).text) {
+            const auto* operand = std::get_if<Operand>(&piece);
+            if (!operand) {
+                pieces.push_back({std::nullopt, std::string(std::get<std::string_view>(piece)), operands, false});
+                continue;
+            }
+            pieces.push_back({operand->form, std::string(operand->reference), operands, false});
+            if (++operands > Code::MOST_OPERANDS)
+                throw std::logic_error("a template has more operands than a code holds");
+        }
+        const bool branch = HasForm(row, OperandForm::BranchTarget);
+        const bool jump = HasForm(row, OperandForm::Address);
+        const bool bareIf = PATTERNS[row].text == BARE_HITBY;
+        const StatementKind kind = branch ? StatementKind::Branch : jump ? StatementKind::Jump : StatementKind::Plain;
+        AddWithCurrentPlace(pieces, kind, row, {true, !branch && !jump && !bareIf});
+        if (bareIf)
+            AddText(pieces, StatementKind::BareIf, row, {false, true});
+        if (!branch)
+            return;
+        std::vector<Piece> tidied = Tidied(pieces);
+        AddWithCurrentPlace(tidied, kind, row, {false, true});
+        if (tidied.front().text.starts_with(COMPARED_CONTENTS)) {
+            // "IF HITBY" right before it joins it: IF HITBY Character5.
+            for (Piece& piece : tidied)
+                if (!piece.form)
+                    JoinHitBy(piece.text);
+            AddWithCurrentPlace(tidied, StatementKind::HitByBranch, row, {false, true});
+        }
+    }
+
+    // The tidy pass turns a conditional branch's condition round and takes
+    // " GOTO" and the target off: the target stays an operand, which the
+    // text no longer shows.
+    static std::vector<Piece> Tidied(std::vector<Piece> pieces)
+    {
+        const bool negated = pieces.front().text.starts_with("IF NOT");
+        for (Piece& piece : pieces)
+            if (!piece.form)
+                TurnConditionRound(piece.text, negated);
+        const auto target = std::ranges::find(pieces, std::optional(OperandForm::BranchTarget), &Piece::form);
+        if (target == pieces.begin() || target == pieces.end() || !target[-1].text.ends_with(" GOTO "))
+            throw std::logic_error("a branch is written \"... GOTO\" and its target, last");
+        target[-1].text.resize(target[-1].text.size() - 6);
+        pieces.erase(target);
+        std::erase_if(pieces, [](const Piece& piece) { return !piece.form && piece.text.empty(); });
+        return pieces;
+    }
+
+    // The text, and where a direction follows a comma, the text in which it
+    // names the current place: "CREATE(Character5)".
+    void AddWithCurrentPlace(const std::vector<Piece>& pieces, StatementKind kind, std::uint8_t row,
+                             std::array<bool, 2> forms)
+    {
+        AddText(pieces, kind, row, forms);
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
+            if (pieces[i].form != OperandForm::DirectionWord || !pieces[i - 1].text.ends_with(','))
+                continue;
+            std::vector<Piece> current = pieces;
+            current[i - 1].text.pop_back();
+            current[i].vanished = true;
+            if (current[i - 1].text.empty())
+                current.erase(current.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            AddText(current, kind, row, forms);
+        }
+    }
+
+    void AddText(const std::vector<Piece>& pieces, StatementKind kind, std::uint8_t row, std::array<bool, 2> forms)
+    {
+        auto found = std::ranges::find_if(
+            texts_, [&](const StatementText& text) { return text.pieces == pieces && text.kind == kind; });
+        if (found == texts_.end()) {
+            texts_.push_back({pieces, kind, {}});
+            inForm_.push_back({false, false});
+            found = texts_.end() - 1;
+        }
+        found->rows.push_back(row);
+        auto& in = inForm_[static_cast<std::size_t>(found - texts_.begin())];
+        in[0] = in[0] || forms[0];
+        in[1] = in[1] || forms[1];
+    }
+
+    // The literals must stand in the text in order, each operand taking what
+    // lies between; then each operand must be a value's very rendering.
+    static bool Match(const StatementText& statement, std::string_view text, Code& code, std::string& fault,
+                      std::string& inexact, bool& inexactChance)
+    {
+        std::array<std::pair<const Piece*, std::string_view>, Code::MOST_OPERANDS> operands{};
+        std::size_t operandCount = 0;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < statement.pieces.size(); ++i) {
+            const Piece& piece = statement.pieces[i];
+            if (!piece.form) {
+                if (text.substr(at, piece.text.size()) != piece.text)
+                    return false;
+                at += piece.text.size();
+                continue;
+            }
+            if (piece.vanished) {
+                operands[operandCount++] = {&piece, std::string_view()};
+                continue;
+            }
+            const auto literal = [](const Piece& later) { return !later.form; };
+            const auto next = std::find_if(statement.pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                           statement.pieces.end(), literal);
+            const std::size_t end = next == statement.pieces.end() ? text.size() : text.find(next->text, at);
+            if (end == std::string_view::npos)
+                return false;
+            operands[operandCount++] = {&piece, text.substr(at, end - at)};
+            at = end;
+        }
+        if (at != text.size())
+            return false;
+        std::string note;
+        bool chance = false;
+        for (const auto& [piece, written] : std::span(operands).first(operandCount)) {
+            const auto value = piece->vanished ? std::optional<std::uint32_t>(CURRENT_PLACE_VALUE)
+                                               : ReadOperand(*piece->form, written, piece->text);
+            if (!value) {
+                if (fault.empty())
+                    fault = "the operand " + Quoted(written) + " of " + Quoted(text) +
+                            " is out of range or misspelled";
+                return false;
+            }
+            code.values[piece->operand] = *value;
+            if (!piece->vanished && written == piece->text)
+                note = Quoted(text) + " names by " + std::string(written) +
+                       " a byte the text has no word for; " + std::to_string(*value) +
+                       " is written, which reads back the same";
+            else if ((chance = piece->form == OperandForm::Chance && *value % EXACT_CHANCE_STEP != 0))
+                note = "a chance of " + std::string(written) + " is kept as " + std::to_string(*value) +
+                       " in 32768, the nearest the run-time holds";
+        }
+        if (!note.empty()) {
+            inexact = std::move(note);
+            inexactChance = chance;
+        }
+        return true;
+    }
+
+    std::vector<StatementText> texts_;
+    std::vector<std::array<bool, 2>> inForm_;
+    std::array<std::map<std::string, std::vector<std::size_t>, std::less<>>, 2> byFirstWord_;
+};
+
+const StatementTable& Table()
+{
+    static const StatementTable TABLE;
+    return TABLE;
+}
+
+// Two upper-case hexadecimal digits: the byte of a fallback line.
+std::optional<std::uint8_t> FallbackByte(std::string_view text)
+{
+    if (text.size() != 2 || UpperHexDigitValue(text[0]) < 0 || UpperHexDigitValue(text[1]) < 0)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(UpperHexDigitValue(text[0]) * 16 + UpperHexDigitValue(text[1]));
+}
+
+// The number of the template's operand that is a branch's or jump's target.
+std::optional<std::size_t> TargetOperand(std::uint8_t row)
+{
+    if (row == Code::FALLBACK)
+        return std::nullopt;
+    const std::vector<Operand>& operands = OperandsOf(row);
+    for (std::size_t i = 0; i < operands.size(); ++i)
+        if (operands[i].form == OperandForm::BranchTarget || operands[i].form == OperandForm::Address)
+            return i;
+    return std::nullopt;
+}
+
+} // namespace
+
+StatementReading ReadStatement(std::string_view text, ScriptForm form)
+{
+    if (const auto byte = FallbackByte(text)) {
+        Code code;
+        code.values[0] = *byte;
+        return {StatementKind::Plain, {code}, {}, {}, false};
+    }
+    if (form == ScriptForm::Tidied && text.starts_with(GOTO_PREFIX))
+        return {StatementKind::Jump, {}, {}, {}, false};
+    return Table().Read(text, form);
+}
+
+void PreferCodes(std::vector<Code>& codes, bool eEdition, bool endsRoutine)
+{
+    const auto rank = [endsRoutine](const Code& code) {
+        if (code.row == Code::FALLBACK)
+            return std::tuple(false, false, false, false, std::size_t{1}, code.row);
+        const TemplateFacts& facts = FactsOf(code.row);
+        const bool otherEdition = facts.edition == Edition::E;
+        const bool wrongEnding = HasForm(code.row, OperandForm::Address) ? !facts.jumps
+                                                                         : (facts.jumps || facts.calls) &&
+                                                                               facts.jumps != endsRoutine;
+        return std::tuple(otherEdition, facts.constantTest, wrongEnding, facts.extendable, CodeLength(code), code.row);
+    };
+    std::ranges::stable_sort(codes, {}, rank);
+    if (!eEdition)
+        return;
+    for (Code& code : codes)
+        if (code.row != Code::FALLBACK)
+            code.row = FactsOf(code.row).partner;
+}
+
+std::size_t CodeLength(const Code& code)
+{
+    return code.row == Code::FALLBACK ? 1 : TemplateOf(code.row).hex.length;
+}
+
+void SetTarget(Code& code, std::uint32_t offset)
+{
+    if (const auto operand = TargetOperand(code.row))
+        code.values[*operand] = offset;
+}
+
+std::optional<std::uint32_t> TargetOf(const Code& code)
+{
+    if (const auto operand = TargetOperand(code.row))
+        return code.values[*operand];
+    return std::nullopt;
+}
+
+bool IsBranch(std::uint8_t row)
+{
+    return row != Code::FALLBACK && HasForm(row, OperandForm::BranchTarget);
+}
+
+bool EndsPath(std::uint8_t row)
+{
+    return row != Code::FALLBACK && (FactsOf(row).jumps || (TemplateOf(row).hex.length == 1 &&
+                                                            TemplateOf(row).hex.literal[0] == END));
+}
+
+std::optional<CodeBytes> WriteCode(const Code& code, std::size_t p, std::uint32_t loadBase, std::string& fault)
+{
+    CodeBytes out;
+    if (code.row == Code::FALLBACK) {
+        out.bytes[0] = static_cast<std::uint8_t>(code.values[0]);
+        out.length = 1;
+        return out;
+    }
+    const ByteTemplate& hex = TemplateOf(code.row).hex;
+    out.length = hex.length;
+    for (std::size_t k = 0; k < out.length; ++k)
+        out.bytes[k] = hex.literal[k];
+    std::size_t operand = 0;
+    for (const Operand& piece : OperandsOf(code.row)) {
+        const std::uint32_t value = code.values[operand++];
+        switch (piece.form) {
+        case OperandForm::BranchTarget: {
+            const std::int64_t distance = static_cast<std::int64_t>(value) - static_cast<std::int64_t>(p + piece.k + 1);
+            if (distance < -static_cast<std::int64_t>(BRANCH_REACH_BACK) ||
+                distance > static_cast<std::int64_t>(BRANCH_REACH_FORWARD)) {
+                fault = "its branch would go " + std::to_string(distance < 0 ? -distance : distance) + " bytes " +
+                        (distance < 0 ? "back" : "forward") + ", and a branch reaches 128 bytes back and 127 forward";
+                return std::nullopt;
+            }
+            out.bytes[piece.k] = static_cast<std::uint8_t>(distance);
+            break;
+        }
+        case OperandForm::Address: {
+            const std::uint32_t address = value + loadBase;
+            if (address > object_layout::HIGHEST_ADDRESS) {
+                fault = "its jump would go to 0x" + Hex(value, 4) + ", past address 0xFFFF";
+                return std::nullopt;
+            }
+            out.bytes[piece.k] = static_cast<std::uint8_t>(address >> 8);
+            out.bytes[piece.kLow] = static_cast<std::uint8_t>(address);
+            break;
+        }
+        case OperandForm::Chance:
+            out.bytes[piece.k] = static_cast<std::uint8_t>(value >> 8);
+            out.bytes[piece.kLow] = static_cast<std::uint8_t>(value);
+            break;
+        default:
+            out.bytes[piece.k] = static_cast<std::uint8_t>(value);
+            break;
+        }
+    }
+    return out;
+}
+
+Code ReadCode(const ScannedCode& scanned, std::span<const std::uint8_t> file, std::uint32_t loadBase)
+{
+    Code code;
+    code.row = scanned.row;
+    const std::span<const std::uint8_t> bytes = file.subspan(scanned.offset, scanned.length);
+    if (scanned.row == Code::FALLBACK) {
+        code.values[0] = bytes[0];
+        return code;
+    }
+    std::size_t operand = 0;
+    for (const Operand& piece : OperandsOf(scanned.row))
+        code.values[operand++] = OperandValue(piece, bytes, scanned.offset, loadBase);
+    return code;
+}
+
+Code LoadContentsCode()
+{
+    return {RowOf("A51D"), {}};
+}
+
+Code HitByCode()
+{
+    return {RowOf("A549"), {}};
+}
+
+Code JumpCode()
+{
+    return {RowOf("4Cyyxx"), {}};
+}
+
+bool LoadsContents(std::uint8_t row)
+{
+    return row == LoadContentsCode().row;
+}
+
+bool ComparesContents(std::uint8_t row)
+{
+    return row != Code::FALLBACK && PATTERNS[row].hex.starts_with("C9");
+}
