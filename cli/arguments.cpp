@@ -36,10 +36,18 @@ Arguments ParseArguments(const std::vector<std::string>& words, OptionSet allowe
             SetOnce(arguments.as, words, i);
         else if (word == "--no-tidy" && allowed.noTidy)
             arguments.noTidy = true;
+        else if (word == "--reference" && allowed.reference)
+            SetOnce(arguments.reference, words, i);
+        else if (word == "--fresh" && allowed.reference)
+            arguments.fresh = true;
+        else if (word == "--verbose" && allowed.verbose)
+            arguments.verbose = true;
         else
             throw UsageError("unknown option " + word);
     }
     if (arguments.inputs.empty())
         throw UsageError("no input file given");
+    if (arguments.reference && arguments.fresh)
+        throw UsageError("--reference and --fresh cannot be given together");
     return arguments;
 }

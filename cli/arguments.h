@@ -17,6 +17,8 @@ struct OptionSet {
     bool directory = false; // -d DIR
     bool as = false;        // --as KIND
     bool noTidy = false;    // --no-tidy
+    bool reference = false; // --reference FILE|DIR, --fresh
+    bool verbose = false;   // --verbose
 };
 
 struct Arguments {
@@ -25,6 +27,9 @@ struct Arguments {
     std::optional<std::string> directory;
     std::optional<std::string> as;
     bool noTidy = false;
+    std::optional<std::string> reference;
+    bool fresh = false;
+    bool verbose = false;
 };
 
 // Parses the words after the command name: one or more input files and the

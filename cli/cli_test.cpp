@@ -54,6 +54,8 @@ protected:
         WriteFileAtomically(Path(name), bytes);
     }
 
+    void WriteBytes(const std::string& name, const QZByteArray& bytes) const { WriteFileAtomically(Path(name), bytes); }
+
     // Runs `command` with the shell in the work folder and gives its exit
     // status.
     int Shell(const std::string& command) const
@@ -421,23 +423,64 @@ TEST_F(CliTest, CompilesAnObjectFilesTextBackBesideIt)
     }
 }
 
-// A text whose labels are named by offsets, edited so that the code moves:
-// the file is written, and the user hears that those names do not come back.
-TEST_F(CliTest, CompileWarnsOfLabelsThatComeBackUnderOtherNames)
+// Decode, edit, compile back: the object file the text came from is the
+// reference, and only what the text changed changes. --verbose tells what;
+// --reference names another file, or a folder of them; --fresh compiles from
+// the text alone.
+TEST_F(CliTest, CompileUpdatesTheObjectFileTheTextCameFrom)
 {
     SampleOptions options;
     options.seed = 7;
     options.size = 4000;
-    LineList text = Decompile(GenerateObjectFile(options), false, true);
-    text.insert(std::ranges::find(text, "DEFINE ACTION") + 1, "  SCORE(99)");
-    Write("O.EDITED.txt", JoinLines(text));
-    const Outcome run = Quorble("compile O.EDITED.txt");
+    const QZByteArray original = GenerateObjectFile(options);
+    WriteBytes("O.GAME", original);
+    ASSERT_EQ(Quorble("decode O.GAME -o O.GAME.txt").status, 0);
+
+    Outcome run = Quorble("compile O.GAME.txt --verbose");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(std::filesystem::exists(Path("O.EDITED")));
-    EXPECT_TRUE(run.err.starts_with("quorble: warning: O.EDITED.txt:")) << run.err;
-    EXPECT_NE(run.err.find(", as the code before it moved (and 1 more label named by its offset)\n"),
+    EXPECT_EQ(run.err, "quorble: O.GAME.txt: the file is identical to the one it was compiled onto\n");
+    EXPECT_EQ(ReadWholeFile(Path("O.GAME")), original);
+
+    LineList text = SplitLines(Slurp(Path("O.GAME.txt")));
+    text.insert(std::ranges::find(text, "DEFINE ACTION") + 1, "  SCORE(99)");
+    Write("O.GAME.txt", JoinLines(text));
+    run = Quorble("compile O.GAME.txt --verbose");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("\nquorble: O.GAME.txt: Character"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("'s action changed; "), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.starts_with("O.GAME.txt:")) << "labels moved with the code: " << run.err;
+    EXPECT_EQ(ReadWholeFile(Path("O.GAME")).size(), original.size() + 5) << "SCORE(99) is five bytes";
+    EXPECT_EQ(Quorble("decode O.GAME").status, 0);
+
+    fs::create_directory(Path("disk"));
+    WriteBytes("disk/O.GAME", original);
+    EXPECT_EQ(Quorble("compile O.GAME.txt --reference disk -o O.COPY").status, 0);
+    EXPECT_EQ(Quorble("compile O.GAME.txt --reference disk/O.GAME -o O.COPY2").status, 0);
+    EXPECT_EQ(ReadWholeFile(Path("O.COPY")), ReadWholeFile(Path("O.GAME")));
+    EXPECT_EQ(ReadWholeFile(Path("O.COPY2")), ReadWholeFile(Path("O.GAME")));
+
+    run = Quorble("compile O.GAME.txt --reference disk/O.NONE -o O.COPY3");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(Path("O.COPY3")));
+    EXPECT_EQ(Quorble("compile O.GAME.txt --reference disk --fresh").status, 2);
+}
+
+// An existing output that is no object file of the text's edition is not
+// replaced, unless --fresh says so.
+TEST_F(CliTest, CompileKeepsAnOutputItCannotCompileOnto)
+{
+    Write("O.SMALL", SmallObjectFile());
+    ASSERT_EQ(Quorble("decode O.SMALL -o O.TEXT.txt").status, 0);
+    Write("notes.bin", "mine");
+    Outcome run = Quorble("compile O.TEXT.txt -o notes.bin");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\"notes.bin\" exists and is not an object file of the plain edition to compile onto: "
+                           "give --fresh to replace it, or another name"),
               std::string::npos)
         << run.err;
+    EXPECT_EQ(Slurp(Path("notes.bin")), "mine");
+    EXPECT_EQ(Quorble("compile O.TEXT.txt -o notes.bin --fresh").status, 0);
+    EXPECT_EQ(Quorble("decode notes.bin --as O").out, Slurp(Path("O.TEXT.txt")));
 }
 
 // Every fault is named with its line, and nothing is written.
@@ -488,8 +531,6 @@ protected:
         WriteBytes("eT.FOUR", Tokenise(Decompile(ReadWholeFile(Path("eO.TWO")), true, false)));
         Write("notes.bin", "not a file of the kit");
     }
-
-    void WriteBytes(const std::string& name, const QZByteArray& bytes) const { WriteFileAtomically(Path(name), bytes); }
 
     // What the one-file call writes to standard output for `arguments`.
     std::string OneFileOutput(const std::string& arguments) const

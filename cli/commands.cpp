@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,26 +189,63 @@ void MakeConverted(const Job& job, const Arguments&)
     WriteOutput(job.output, converted);
 }
 
-// Labels named by their offsets that the compiled file names otherwise: the
-// text's decoding will not give them back by those names.
-void WarnOfRenamedLabels(const std::string& input, const std::vector<RenamedLabel>& renamed)
+// The object file a text is compiled onto: the one --reference names, or
+// in a folder the one the text is named after (O.GAME for O.GAME.txt);
+// else an existing output file,
+// which the compilation updates. An existing output that is no object file
+// of the text's edition is not replaced. With --fresh, or when there is
+// none, the text is compiled from itself alone.
+std::optional<QZByteArray> ReferenceOf(const Job& job, const Arguments& arguments)
 {
-    if (!renamed.empty())
-        PrintWarning(SourceName(input) + ":" + std::to_string(renamed.front().line) + ": " + RenamesText(renamed));
+    if (arguments.fresh)
+        return std::nullopt;
+    if (arguments.reference) {
+        if (!IsFolder(*arguments.reference))
+            return ReadRegularFile(*arguments.reference);
+        const std::string_view name = job.input != STANDARD_STREAM ? NameWithoutTextSuffix(FileNameOf(job.input))
+                                                                    : FileNameOf(job.output);
+        return ReadRegularFile(PathInFolder(*arguments.reference, std::string(name)));
+    }
+    if (job.output == STANDARD_STREAM || !IdentityOf(job.output))
+        return std::nullopt;
+    if (KindOfPath(job.output) != job.kind)
+        throw FileError(FileFailure(CANNOT_COMPILE, job.input,
+                                    Quoted(job.output) + " exists and is not an object file of the " +
+                                        (IsEEdition(job.kind) ? "e" : "plain") +
+                                        " edition to compile onto: give --fresh to replace it, or another name"));
+    return ReadRegularFile(job.output);
 }
 
-// A text that does not compile is reported a fault to a line, as
-// FILE:LINE: reason, and nothing is written.
-void MakeCompiled(const Job& job, const Arguments&)
+// Each line of a text that does not compile, and each warning of one that
+// does, as FILE:LINE: reason.
+void PrintByLine(const std::string& input, const std::vector<CompileError>& lines, std::string_view kind)
+{
+    for (const CompileError& line : lines)
+        std::fprintf(stderr, "%s:%zu: %.*s%s\n", SourceName(input).c_str(), line.line, static_cast<int>(kind.size()),
+                     kind.data(), line.reason.c_str());
+}
+
+// A text that does not compile is reported a fault to a line, and nothing
+// is written. Labels named by their offsets that a text compiled alone names
+// otherwise are told of: its decoding will not give them back by those
+// names; onto a reference, where code an edit moves takes its labels' names
+// with it, only with --verbose, which tells what changed.
+void MakeCompiled(const Job& job, const Arguments& arguments)
 {
     const QZByteArray text = ReadInput(job.input);
-    const CompileResult result = CompileScript(SplitLines(BytesAsText(text)), IsEEdition(job.kind));
+    const std::optional<QZByteArray> reference = ReferenceOf(job, arguments);
+    const CompileResult result =
+        CompileScript(SplitLines(BytesAsText(text)), IsEEdition(job.kind), reference ? &*reference : nullptr);
     if (!result.errors.empty()) {
-        for (const CompileError& error : result.errors)
-            std::fprintf(stderr, "%s:%zu: %s\n", SourceName(job.input).c_str(), error.line, error.reason.c_str());
+        PrintByLine(job.input, result.errors, "");
         throw FileError(FileFailure(CANNOT_COMPILE, job.input, "its faults are above, so nothing was written"));
     }
-    WarnOfRenamedLabels(job.input, result.renamed);
+    PrintByLine(job.input, result.warnings, "warning: ");
+    if (!result.renamed.empty() && (!reference || arguments.verbose))
+        PrintByLine(job.input, {{result.renamed.front().line, RenamesText(result.renamed)}}, "warning: ");
+    if (arguments.verbose)
+        PrintError(SourceName(job.input) + ": " +
+                   (reference ? ChangesText(result.changes) : std::string("compiled from the text alone")));
     WriteOutput(job.output, result.file);
 }
 
@@ -238,6 +276,8 @@ int RunConvert(const Arguments& arguments)
 
 int RunCompile(const Arguments& arguments)
 {
+    if (arguments.reference && !IsFolder(*arguments.reference) && arguments.inputs.size() > 1)
+        throw UsageError("--reference names one object file, and several texts are given: give a folder");
     return RunCommand(arguments, COMPILE);
 }
 

@@ -37,7 +37,7 @@ expect '--as|--help|-d|-o' quorble convert -
 expect 'O|T|eO|eT' quorble decode --as ''
 expect 'eO|eT' quorble convert --as e
 expect 'O|eO' quorble compile O.GAME.txt --as ''
-expect '--as|--help|-d|-o' quorble compile -
+expect '--as|--fresh|--help|--reference|--verbose|-d|-o' quorble compile -
 expect 'disk|out' quorble decode O.GAME -d ''
 expect 'O.GAME' quorble decode O
 expect 'eO.TWO WORDS' quorble convert -d out e

@@ -22,6 +22,9 @@ std::string PlaceOf(const std::string& path);
 using FileIdentity = std::pair<dev_t, ino_t>;
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// Whether the path leads to a folder.
+bool IsFolder(const std::string& path);
+
 // Creates the folder and any missing folders above it. Throws FileError,
 // naming the file that stands in the way where one does.
 void MakeDirectory(const std::string& directory);

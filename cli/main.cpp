@@ -26,13 +26,16 @@ constexpr Command COMMANDS[] = {
      "Converts each object file to the other edition of the run-time: O.NAME to eO.NAME and\n"
      "      eO.NAME to O.NAME, beside FILE or in DIR, unless -o OUT names the one result.",
      {.output = true, .directory = true, .as = true}, RunConvert},
-    {"compile", "compile TEXTFILE... [-o OUT | -d DIR] [--as O|eO]",
-     "Compiles the text of an object file, direct or tidied as decode writes it, back into\n"
+    {"compile", "compile TEXTFILE... [-o OUT | -d DIR] [--as O|eO] [--reference FILE|DIR | --fresh] [--verbose]",
+     "Compiles the text of an object file, direct or tidied as decode writes it, back onto\n"
      "      the object file: O.NAME.txt to O.NAME and eO.NAME.txt to eO.NAME, beside TEXTFILE\n"
      "      or in DIR, unless -o OUT names the one result (\"-\" for standard input or output).\n"
-     "      Each fault of a text that does not compile is reported as FILE:LINE: reason, and\n"
-     "      nothing is written for it.",
-     {.output = true, .directory = true, .as = true}, RunCompile},
+     "      An existing output file is the reference, or the file --reference names (in a\n"
+     "      folder, the one of the output's name): only what the text changes is changed.\n"
+     "      --fresh compiles from the text alone; --verbose tells what changed. Each fault of\n"
+     "      a text that does not compile is reported as FILE:LINE: reason, and nothing is\n"
+     "      written for it.",
+     {.output = true, .directory = true, .as = true, .reference = true, .verbose = true}, RunCompile},
 };
 
 void PrintUsage(std::FILE* stream)

@@ -14,7 +14,8 @@ _quorble()
     case ${COMP_WORDS[1]} in
         decode) options='-o -d --as --no-tidy --help' ;;
         tokenise) options='-o -d --help' ;;
-        convert | compile) options='-o -d --as --help' ;;
+        convert) options='-o -d --as --help' ;;
+        compile) options='-o -d --as --reference --fresh --verbose --help' ;;
         *) return ;;
     esac
     case $prev in
@@ -24,7 +25,7 @@ _quorble()
             mapfile -t COMPREPLY < <(compgen -W "$kinds" -- "$cur")
             return
             ;;
-        -d)
+        -d | --reference)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return
