@@ -1,7 +1,9 @@
 #include "app/main_actions.h"
 
+#include <filesystem>
 #include <new>
 
+#include "common/ascii_case.h"
 #include "common/file_io.h"
 #include "common/quoted.h"
 #include "compiler/compile.h"
@@ -46,6 +48,13 @@ void SaveText(MainView& view, const std::string& path, Make make)
     view.MarkTextSaved();
 }
 
+std::string Capitalised(std::string text)
+{
+    if (!text.empty())
+        text[0] = FoldAscii(text[0]);
+    return text;
+}
+
 // The faults of a text that does not compile, a line each.
 std::string FaultsByLine(const std::vector<CompileError>& errors)
 {
@@ -69,9 +78,13 @@ void MainActions::FormDropFiles(const std::vector<std::string>& paths)
     const std::string& path = paths.front();
     const BusyView busy(view_);
     // Everything that can fail comes before the first change, so a file that
-    // cannot be read leaves the previous one loaded and shown.
+    // cannot be read leaves the previous one loaded and shown. A script's
+    // text is shown as it stands: decoding its bytes as code, and then
+    // offering to save over it, would lose it.
     QZByteArray data = ReadRegularFile(path);
-    const LineList lines = DecodeFile(path, data, KindOfPath(path), view_.IsTidyCodeTicked());
+    const LineList lines = IsScriptText(FileNameOf(path))
+                               ? SplitLines(BytesAsText(data))
+                               : DecodeFile(path, data, KindOfPath(path), view_.IsTidyCodeTicked());
 
     loadedData_ = std::move(data);
     loadedPath_ = path;
@@ -90,11 +103,14 @@ void MainActions::btnLoadFileClick()
         FormDropFiles({*path});
 }
 
+// A loaded text is saved over itself.
 void MainActions::btnSaveAsTextClick()
 {
     if (view_.LineCount() == 0)
         return;
-    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TextFileName(FileNameOf(loadedPath_))))
+    const std::string_view loaded = FileNameOf(loadedPath_);
+    const std::string name = IsScriptText(loaded) ? std::string(loaded) : TextFileName(loaded);
+    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(name))
         SaveText(view_, *path, JoinLines);
 }
 
@@ -102,7 +118,8 @@ void MainActions::btnSaveAsTokenClick()
 {
     if (view_.LineCount() == 0)
         return;
-    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(TokenFileName(FileNameOf(loadedPath_))))
+    const std::string name = TokenFileName(NameWithoutTextSuffix(FileNameOf(loadedPath_)));
+    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(name))
         SaveText(view_, *path, Tokenise);
 }
 
@@ -110,39 +127,70 @@ void MainActions::btnSaveAsObjectClick()
 {
     if (view_.LineCount() == 0)
         return;
-    const std::optional<std::string> path = AskSavePathBesideLoadedFile(ObjectFileName(FileNameOf(loadedPath_)));
+    const std::optional<std::string> path =
+        AskSavePathBesideLoadedFile(ObjectFileName(NameWithoutTextSuffix(FileNameOf(loadedPath_))));
     if (!path)
         return;
-    std::vector<RenamedLabel> renamed;
-    SaveText(view_, *path, [&](const LineList& lines) { return CompiledFile(lines, *path, renamed); });
-    if (!renamed.empty())
-        view_.ShowNote(Quoted(*path) + " is written. On line " + std::to_string(renamed.front().line) + ", " +
-                       RenamesText(renamed) + ".");
+    CompileResult result;
+    SaveText(view_, *path, [&](const LineList& lines) { return CompiledFile(lines, *path, result); });
+    if (const std::string note = CompiledNote(result); !note.empty())
+        view_.ShowNote(Quoted(*path) + " is written." + note);
+}
+
+// The file a text is compiled onto for the edition `kind`: the loaded
+// object file, converted when the edition is the other; with a script's
+// text loaded, the object file being saved, where it exists. A loaded token
+// file, or none, gives none: the text is compiled from itself alone.
+std::optional<QZByteArray> MainActions::ReferenceFor(const std::string& path, FileKind kind) const
+{
+    const FileKind loaded = KindOfPath(loadedPath_);
+    if (IsObjectFile(loaded) && !IsScriptText(FileNameOf(loadedPath_)))
+        return IsEEdition(loaded) == IsEEdition(kind) ? loadedData_ : Convert(loadedData_, IsEEdition(loaded));
+    if (!IsScriptText(FileNameOf(loadedPath_)) || !std::filesystem::is_regular_file(path))
+        return std::nullopt;
+    if (KindOfPath(path) != kind)
+        throw FileError(FileFailure("Cannot write file", path,
+                                    "it is not an object file of the edition to compile onto: choose another name"));
+    return ReadRegularFile(path);
 }
 
 // The edition is the one the chosen name gives, or else the loaded file's.
 // A text that does not compile fails with its faults by line, the cursor on
 // the first of them.
-QZByteArray MainActions::CompiledFile(const LineList& lines, const std::string& path,
-                                      std::vector<RenamedLabel>& renamed)
+QZByteArray MainActions::CompiledFile(const LineList& lines, const std::string& path, CompileResult& result)
 {
     FileKind kind = KindOfPath(path);
-    if (kind == FileKind::None)
-        kind = KindOfPath(loadedPath_);
-    CompileResult result = CompileScript(lines, IsEEdition(kind));
-    if (result.errors.empty()) {
-        renamed = std::move(result.renamed);
+    if (!IsObjectFile(kind))
+        kind = IsEEdition(KindOfPath(loadedPath_)) ? FileKind::EObject : FileKind::Object;
+    const std::optional<QZByteArray> reference = ReferenceFor(path, kind);
+    result = CompileScript(lines, IsEEdition(kind), reference ? &*reference : nullptr);
+    compiledOntoReference_ = reference.has_value();
+    if (result.errors.empty())
         return std::move(result.file);
-    }
     view_.MoveCursorToLine(result.errors.front().line);
     throw FileError(FileFailure("Cannot write file", path, FaultsByLine(result.errors)));
+}
+
+// What the user learns of a file compiled: what changed from the file it
+// was compiled onto, and what the text may not mean; or, compiled from the
+// text alone, labels that come back under other names.
+std::string MainActions::CompiledNote(const CompileResult& result) const
+{
+    std::string note;
+    if (compiledOntoReference_)
+        note = " " + Capitalised(ChangesText(result.changes)) + ".";
+    else if (!result.renamed.empty())
+        note = " On line " + std::to_string(result.renamed.front().line) + ", " + RenamesText(result.renamed) + ".";
+    for (const CompileError& warning : result.warnings)
+        note += "\nLine " + std::to_string(warning.line) + ": " + warning.reason + ".";
+    return note;
 }
 
 // Convert writes the loaded file anew, not the text: edits stay unsaved.
 void MainActions::btnConvertClick()
 {
     const FileKind kind = KindOfPath(loadedPath_);
-    if (!IsObjectFile(kind))
+    if (!IsObjectFile(kind) || IsScriptText(FileNameOf(loadedPath_)))
         return;
     const QZByteArray converted = Convert(loadedData_, IsEEdition(kind));
     if (converted.empty())
@@ -164,7 +212,8 @@ std::optional<std::string> MainActions::AskSavePathBesideLoadedFile(const std::s
     return view_.AskSavePath(std::string(DirectoryOf(loadedPath_)), suggestedName);
 }
 
+// A script's text is no object file, whatever its name's prefix.
 void MainActions::ShowWhetherConvertApplies()
 {
-    view_.EnableConvert(IsObjectFile(KindOfPath(loadedPath_)));
+    view_.EnableConvert(IsObjectFile(KindOfPath(loadedPath_)) && !IsScriptText(FileNameOf(loadedPath_)));
 }

@@ -7,6 +7,7 @@
 #include "app/main_view.h"
 #include "common/byte_array.h"
 #include "compiler/compile.h"
+#include "files/file_kind.h"
 
 // The loaded file and the window's actions on it, free of any widget
 // library. Each action runs to its end; a file that cannot be read or written
@@ -46,11 +47,14 @@ private:
     std::optional<std::string> AskSavePathBesideLoadedFile(const std::string& suggestedName);
     // Convert applies to a loaded object file alone.
     void ShowWhetherConvertApplies();
-    // The object file that `lines` compile into, to be saved as `path`, and
-    // the labels named by offsets that it names otherwise.
-    QZByteArray CompiledFile(const LineList& lines, const std::string& path, std::vector<RenamedLabel>& renamed);
+    // The object file that `lines` compile into, to be saved as `path`, with
+    // what the compilation found.
+    QZByteArray CompiledFile(const LineList& lines, const std::string& path, CompileResult& result);
+    std::optional<QZByteArray> ReferenceFor(const std::string& path, FileKind kind) const;
+    std::string CompiledNote(const CompileResult& result) const;
 
     MainView& view_;
     QZByteArray loadedData_;
     std::string loadedPath_;
+    bool compiledOntoReference_ = false; // by the last Save O file
 };

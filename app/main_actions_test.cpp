@@ -17,6 +17,7 @@
 #include "common/file_io.h"
 #include "converter/convert.h"
 #include "decompiler/decompile.h"
+#include "testing/compiled_text.h"
 #include "testing/sample_object_file.h"
 #include "tokens/detokenise.h"
 #include "tokens/tokenise.h"
@@ -307,6 +308,7 @@ TEST_F(MainActionsTest, SavePromptsSuggestNamesInTheLoadedFilesDirectory)
         {"O.ABC", "O.ABC.txt", "T.ABC", "eO.ABC", "O.ABC"},
         {"eO.ABC", "eO.ABC.txt", "eT.ABC", "O.ABC", "eO.ABC"},
         {"T.ABC", "T.ABC.txt", "T.ABC", nullptr, "O.ABC"},
+        {"O.ABC.txt", "O.ABC.txt", "T.ABC", nullptr, "O.ABC"},
         {"readme", "readme.txt", "readme", nullptr, "O.readme"},
         {nullptr, ".txt", "", nullptr, "O."},
     };
@@ -330,7 +332,7 @@ TEST_F(MainActionsTest, SavePromptsSuggestNamesInTheLoadedFilesDirectory)
         expected.push_back({directory, c.object});
         EXPECT_EQ(view.savePrompts, expected);
     }
-    EXPECT_EQ(files_.Names(), (std::vector<std::string>{"O.ABC", "T.ABC", "eO.ABC", "readme"}))
+    EXPECT_EQ(files_.Names(), (std::vector<std::string>{"O.ABC", "O.ABC.txt", "T.ABC", "eO.ABC", "readme"}))
         << "a cancelled prompt writes nothing";
 }
 
@@ -381,40 +383,59 @@ TEST_F(MainActionsTest, SaveTokenFilePacksTheLinesAsEdited)
 }
 
 // The text compiles for the edition that the chosen name gives, or else the
-// loaded file's, into a file that decodes to the same text.
-TEST_F(MainActionsTest, SaveOFileCompilesTheTextForTheEditionOfItsName)
+// loaded file's, onto the loaded object file: unedited, it gives that file
+// back, and a note says so. For the other edition it compiles onto the file
+// converted, where it mends what Convert's table does not know. A token
+// file's text compiles from itself alone.
+TEST_F(MainActionsTest, SaveOFileCompilesTheTextOntoTheLoadedFile)
 {
     const struct {
         const char* loaded;
         bool loadedEdition;
         const char* target;
         bool eEdition;
+        bool tidy;
     } cases[] = {
-        {"O.ABC", false, "O.NEW", false},
-        {"O.ABC", false, "eO.NEW", true},
-        {"eO.ABC", true, "plain.bin", true},
-        {"T.ABC", false, "plain.bin", false},
+        {"O.ABC", false, "O.NEW", false, true},
+        {"O.ABC", false, "eO.NEW", true, true},
+        {"eO.ABC", true, "plain.bin", true, true},
+        {"T.ABC", false, "plain.bin", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.loaded) + " as " + c.target);
-        Load(c.loaded, SampleObjectFile(c.loadedEdition));
-        view_.lines = Decompile(SampleObjectFile(c.loadedEdition), c.loadedEdition, true);
+        const QZByteArray loaded = SampleObjectFile(c.loadedEdition);
+        Load(c.loaded, loaded);
+        view_.lines = Decompile(loaded, c.loadedEdition, c.tidy);
         view_.edited = true;
+        view_.notes.clear();
         view_.saveAnswer = files_.Path(c.target);
         actions_.btnSaveAsObjectClick();
-        EXPECT_EQ(Decompile(ReadWholeFile(files_.Path(c.target)), c.eEdition, true), view_.lines);
+        const QZByteArray saved = ReadWholeFile(files_.Path(c.target));
+        EXPECT_NE(Compare(view_.lines, Decompile(saved, c.eEdition, c.tidy)), Comparison::Different);
         EXPECT_FALSE(view_.edited) << "the edits are saved";
+        const std::string written = "\"" + files_.Path(c.target) + "\" is written.";
+        if (c.loaded[0] == 'T') {
+            ASSERT_EQ(view_.notes.size(), 1u) << "the one chance of the text kept as the nearest the run-time holds";
+            EXPECT_TRUE(view_.notes[0].starts_with(written + "\nLine ")) << view_.notes[0];
+        } else if (c.eEdition == c.loadedEdition) {
+            EXPECT_EQ(saved, loaded);
+            EXPECT_EQ(view_.notes,
+                      std::vector<std::string>{written + " The file is identical to the one it was compiled onto."});
+        } else {
+            ASSERT_EQ(view_.notes.size(), 1u);
+            EXPECT_TRUE(view_.notes[0].starts_with(written + " Character")) << view_.notes[0];
+        }
     }
-    EXPECT_EQ(view_.notes, std::vector<std::string>()) << "every label keeps its name";
 }
 
-// An edit that moves labels named by their offsets: the file is written,
-// and a note says which label comes back under another name, and where.
-TEST_F(MainActionsTest, SaveOFileNotesLabelsThatComeBackUnderOtherNames)
+// An edit: the file is written, and a note says which routines changed
+// from the loaded file and how many were kept, and what the text may not
+// mean.
+TEST_F(MainActionsTest, SaveOFileNotesWhatChanged)
 {
     Load("O.ABC", SampleObjectFile());
     LineList lines = view_.lines;
-    lines.insert(std::ranges::find(lines, "DEFINE ACTION") + 1, "  SCORE(99)");
+    lines.insert(std::ranges::find(lines, "DEFINE ACTION") + 1, "  CREATE(Character5,@yy)");
     view_.Edit(lines);
     const std::string target = files_.Path("O.NEW");
     view_.saveAnswer = target;
@@ -423,9 +444,43 @@ TEST_F(MainActionsTest, SaveOFileNotesLabelsThatComeBackUnderOtherNames)
     EXPECT_FALSE(view_.edited);
     ASSERT_EQ(view_.notes.size(), 1u);
     const std::string& note = view_.notes.front();
-    EXPECT_TRUE(note.starts_with("\"" + target + "\" is written. On line ")) << note;
-    EXPECT_NE(note.find(" decodes as LABEL Label"), std::string::npos) << note;
-    EXPECT_NE(note.find(", as the code before it moved"), std::string::npos) << note;
+    EXPECT_TRUE(note.starts_with("\"" + target + "\" is written. Character")) << note;
+    EXPECT_NE(note.find("'s action changed; "), std::string::npos) << note;
+    EXPECT_NE(note.find(" routines kept as loaded."), std::string::npos) << note;
+    EXPECT_NE(note.find("\nLine "), std::string::npos) << note;
+    EXPECT_NE(note.find("names by @yy a byte"), std::string::npos) << note;
+}
+
+// A script's text is loaded as it stands, whatever its name's prefix; it is
+// saved over itself, and compiled onto its object file where that exists,
+// which it replaces only where that is an object file of the edition.
+TEST_F(MainActionsTest, AScriptsTextLoadsAsItStandsAndCompilesOntoItsObjectFile)
+{
+    const QZByteArray object = SampleObjectFile();
+    const LineList text = Decompile(object, false, true);
+    const std::string textPath = Load("O.GAME.txt", Bytes(JoinLines(text)));
+    EXPECT_EQ(view_.lines, text);
+    EXPECT_FALSE(view_.convertEnabled);
+    EXPECT_EQ(view_.placeholder, "");
+
+    view_.saveAnswer = std::nullopt;
+    actions_.btnSaveAsTextClick();
+    actions_.btnSaveAsObjectClick();
+    EXPECT_EQ(view_.savePrompts, (std::vector<FakeView::SavePrompt>{{files_.Directory(), "O.GAME.txt"},
+                                                                     {files_.Directory(), "O.GAME"}}));
+
+    files_.Write("O.GAME", object);
+    view_.saveAnswer = files_.Path("O.GAME");
+    actions_.btnSaveAsObjectClick();
+    EXPECT_EQ(ReadWholeFile(files_.Path("O.GAME")), object);
+    ASSERT_EQ(view_.notes.size(), 1u);
+    EXPECT_NE(view_.notes[0].find("identical"), std::string::npos) << view_.notes[0];
+
+    const std::string other = files_.Write("notes.bin", Bytes("mine"));
+    view_.saveAnswer = other;
+    EXPECT_THROW(actions_.btnSaveAsObjectClick(), FileError);
+    EXPECT_EQ(ReadWholeFile(other), Bytes("mine"));
+    EXPECT_EQ(ReadWholeFile(textPath), Bytes(JoinLines(text)));
 }
 
 // A text that does not compile fails with every fault by line, the cursor

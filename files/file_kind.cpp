@@ -92,6 +92,11 @@ std::string TextFileName(std::string_view fileName)
     return name;
 }
 
+bool IsScriptText(std::string_view fileName)
+{
+    return fileName.ends_with(TEXT_SUFFIX);
+}
+
 std::string_view NameWithoutTextSuffix(std::string_view fileName)
 {
     if (fileName.ends_with(TEXT_SUFFIX))

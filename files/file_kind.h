@@ -42,6 +42,9 @@ std::string TextFileName(std::string_view fileName);
 // The other way: the file name without a final ".txt" (the whole name when
 // it has none).
 std::string_view NameWithoutTextSuffix(std::string_view fileName);
+// Whether a file name ends in ".txt": a script's text, loaded as it stands
+// whatever prefix its name begins with (O.GAME.txt is the text of O.GAME).
+bool IsScriptText(std::string_view fileName);
 
 // The text a file shows: a token file detokenised, an object file decompiled
 // for its edition (tidied when `tidy`), anything else nothing. A text too
