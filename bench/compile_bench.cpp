@@ -10,13 +10,15 @@
 
 namespace {
 
-// The text of the sample file is compiled.
-void MeasureCompile(benchmark::State& state, SampleFamily family, bool tidy)
+// The text of the sample file is compiled onto the file it came from, or
+// from itself alone.
+void MeasureCompile(benchmark::State& state, SampleFamily family, bool tidy, bool onto)
 {
-    const LineList text = Decompile(SampleFile(state, family), false, tidy);
+    const QZByteArray file = SampleFile(state, family);
+    const LineList text = Decompile(file, false, tidy);
     const std::size_t textBytes = JoinLines(text).size();
     for (auto _ : state) {
-        const CompileResult result = CompileScript(text, false);
+        const CompileResult result = CompileScript(text, false, onto ? &file : nullptr);
         if (!result.errors.empty())
             state.SkipWithError("the text does not compile");
         benchmark::DoNotOptimize(result.file.data());
@@ -25,16 +27,28 @@ void MeasureCompile(benchmark::State& state, SampleFamily family, bool tidy)
     state.counters["text_bytes"] = static_cast<double>(textBytes);
 }
 
-// Compiling includes decoding the file again to compare it with the text:
-// each figure holds a Decompile of the same file and form.
-void BM_CompileRealistic(benchmark::State& state) { MeasureCompile(state, SampleFamily::Realistic, true); }
-void BM_CompileRealisticDirect(benchmark::State& state) { MeasureCompile(state, SampleFamily::Realistic, false); }
-void BM_CompileJumpHeavy(benchmark::State& state) { MeasureCompile(state, SampleFamily::JumpHeavy, true); }
-void BM_CompileJumpHeavyDirect(benchmark::State& state) { MeasureCompile(state, SampleFamily::JumpHeavy, false); }
+// Compiling includes decoding the file again to compare it with the text,
+// where it is not the file it was compiled onto: each figure of a text
+// compiled alone holds a Decompile of the same file and form.
+void BM_CompileOntoRealistic(benchmark::State& state) { MeasureCompile(state, SampleFamily::Realistic, true, true); }
+void BM_CompileOntoRealisticDirect(benchmark::State& state)
+{
+    MeasureCompile(state, SampleFamily::Realistic, false, true);
+}
+void BM_CompileOntoJumpHeavy(benchmark::State& state) { MeasureCompile(state, SampleFamily::JumpHeavy, true, true); }
+void BM_CompileAloneRealisticDirect(benchmark::State& state)
+{
+    MeasureCompile(state, SampleFamily::Realistic, false, false);
+}
+void BM_CompileAloneJumpHeavyDirect(benchmark::State& state)
+{
+    MeasureCompile(state, SampleFamily::JumpHeavy, false, false);
+}
 
 } // namespace
 
-BENCHMARK(BM_CompileRealistic)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompileRealisticDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompileJumpHeavy)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompileJumpHeavyDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileOntoRealistic)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileOntoRealisticDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileOntoJumpHeavy)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileAloneRealisticDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileAloneJumpHeavyDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
