@@ -176,13 +176,19 @@ QZByteArray MainActions::CompiledFile(const LineList& lines, const std::string& 
 // text alone, labels that come back under other names.
 std::string MainActions::CompiledNote(const CompileResult& result) const
 {
+    // Built by appending: a sum that begins with a short literal sets off a
+    // false -Wrestrict in optimised builds.
     std::string note;
     if (compiledOntoReference_)
-        note = " " + Capitalised(ChangesText(result.changes)) + ".";
+        note.append(" ").append(Capitalised(ChangesText(result.changes))).append(".");
     else if (!result.renamed.empty())
-        note = " On line " + std::to_string(result.renamed.front().line) + ", " + RenamesText(result.renamed) + ".";
+        note.append(" On line ")
+            .append(std::to_string(result.renamed.front().line))
+            .append(", ")
+            .append(RenamesText(result.renamed))
+            .append(".");
     for (const CompileError& warning : result.warnings)
-        note += "\nLine " + std::to_string(warning.line) + ": " + warning.reason + ".";
+        note.append("\nLine ").append(std::to_string(warning.line)).append(": ").append(warning.reason).append(".");
     return note;
 }
 
