@@ -33,27 +33,23 @@ std::string RoutineName(int type, BlockKind kind)
 }
 
 // The compiled file decoded, in both forms as far as the text needs: what
-// the scan read, and the text read back. A file equal to its reference
-// decodes as the reference did.
+// the scan read, and the tidied text read back. A file equal to its
+// reference decodes as the reference did.
 class DecodedFile {
 public:
     DecodedFile(const QZByteArray& file, const Reference& reference, bool eEdition, ScriptForm form)
     {
         if (file == reference.File()) {
             direct_ = &reference.Direct();
-            directScript_ = &reference.DirectScript();
             script_ = &reference.Script();
             return;
         }
         ownDirect_ = DecompileDirect(file, eEdition);
-        CompileErrors none;
-        ownDirectScript_ = ReadScriptText(ownDirect_.lines, none, ScriptForm::Direct);
         direct_ = &ownDirect_;
-        directScript_ = &ownDirectScript_;
-        script_ = directScript_;
         if (form == ScriptForm::Tidied) {
             ownTidied_ = TracedLines(ownDirect_.lines);
             TidyStructure(ownTidied_);
+            CompileErrors none;
             ownScript_ = ReadScriptText(ownTidied_.lines, none, ScriptForm::Tidied);
             script_ = &ownScript_;
         }
@@ -62,16 +58,14 @@ public:
     DecodedFile& operator=(const DecodedFile&) = delete;
 
     const DirectText& Direct() const { return *direct_; }
-    const ScriptText& DirectScript() const { return *directScript_; }
+    // In the tidied form.
     const ScriptText& Script() const { return *script_; }
 
 private:
     DirectText ownDirect_;
-    ScriptText ownDirectScript_;
     TidyText ownTidied_;
     ScriptText ownScript_;
     const DirectText* direct_ = nullptr;
-    const ScriptText* directScript_ = nullptr;
     const ScriptText* script_ = nullptr;
 };
 
@@ -103,65 +97,54 @@ private:
     CompileErrors& errors_;
 };
 
-// The program's routines of a type that the file still has.
-std::vector<std::size_t> RoutinesOf(const Program& program, int type)
-{
-    std::vector<std::size_t> routines;
-    for (std::size_t r = 0; r < program.routines.size(); ++r)
-        if (program.routines[r].type == type && !program.routines[r].removed)
-            routines.push_back(r);
-    return routines;
-}
-
 // The bytes against their forward twin, the scan: each routine must read
 // back as the code laid out, no line more or less.
 void CheckScan(const Program& program, const LaidOut& laid, const DecodedFile& decoded, bool eEdition,
                Faults& faults)
 {
-    for (int t = 0; t < TYPE_COUNT; ++t) {
-        const std::vector<RoutineText>& read = decoded.DirectScript().types[static_cast<std::size_t>(t)].routines;
-        const std::vector<std::size_t> routines = RoutinesOf(program, t);
-        for (std::size_t k = 0; k < routines.size(); ++k) {
-            const Routine& routine = program.routines[routines[k]];
-            if (k >= read.size() || read[k].kind != routine.kind) {
-                faults.Add(routine.headingLine, RoutineName(t, routine.kind) +
-                                                    " would not read back under its heading: the header cannot"
-                                                    " name it where it stands");
-                return;
-            }
-            const std::vector<TextLine>& lines = read[k].lines;
-            const std::vector<Item>& items = routine.items;
-            for (std::size_t i = 0; i < std::max(lines.size(), items.size()); ++i) {
-                if (i < lines.size() && i < items.size()) {
-                    const ScannedCode& scanned = decoded.Direct().code[lines[i].number - 1];
-                    const Code& planned = laid.codes[routines[k]][i];
-                    if (scanned.offset == laid.offsets[routines[k]][i] && scanned.row == planned.row) {
-                        if (ReadCode(scanned, laid.file, LoadBase(eEdition)) == planned)
-                            continue;
-                        // Its template is right and its bytes not: another
-                        // line, of a block that shares its bytes, wrote them.
-                        faults.Add(items[i].line, "this edit moves code that another block shows too (the blocks"
-                                                  " share their bytes): edit it in one place only, or compile"
-                                                  " without the reference (--fresh)");
-                        return;
-                    }
-                }
-                const std::size_t line = i < items.size() ? items[i].line
-                                         : items.empty()  ? routine.headingLine
-                                                          : items.back().line;
-                faults.Add(line, i < lines.size() ? "the code here would read back as " + Quoted(lines[i].text) +
-                                                        " in " + RoutineName(t, routine.kind)
-                                                  : "the code from this line on would not read back in " +
-                                                        RoutineName(t, routine.kind));
-                return;
-            }
+    const DirectText& direct = decoded.Direct();
+    std::size_t next = 0; // of the decoded routines
+    for (std::size_t r = 0; r < program.routines.size(); ++r) {
+        const Routine& routine = program.routines[r];
+        if (routine.removed)
+            continue;
+        const DirectRoutine* read = next < direct.routines.size() ? &direct.routines[next++] : nullptr;
+        if (!read || read->type != routine.type || read->kind != routine.kind) {
+            faults.Add(routine.headingLine, RoutineName(routine.type, routine.kind) +
+                                                " would not read back under its heading: the header cannot"
+                                                " name it where it stands");
+            return;
         }
-        if (read.size() > routines.size()) {
-            faults.Add(routines.empty() ? 1 : program.routines[routines.back()].headingLine,
-                       "the file would read back with a further block, " + RoutineName(t, read.back().kind));
+        const std::vector<Item>& items = routine.items;
+        for (std::size_t i = 0; i < std::max(read->lines.size(), items.size()); ++i) {
+            if (i < read->lines.size() && i < items.size()) {
+                const ScannedCode& scanned = direct.code[read->lines[i]];
+                const Code& planned = laid.codes[r][i];
+                if (scanned.offset == laid.offsets[r][i] && scanned.row == planned.row) {
+                    if (ReadCode(scanned, laid.file, LoadBase(eEdition)) == planned)
+                        continue;
+                    // Its template is right and its bytes not: another
+                    // line, of a block that shares its bytes, wrote them.
+                    faults.Add(items[i].line, "this edit moves code that another block shows too (the blocks"
+                                              " share their bytes): edit it in one place only, or compile"
+                                              " without the reference (--fresh)");
+                    return;
+                }
+            }
+            const std::size_t line = i < items.size() ? items[i].line
+                                     : items.empty()  ? routine.headingLine
+                                                      : items.back().line;
+            faults.Add(line, i < read->lines.size()
+                                 ? "the code here would read back as " + Quoted(direct.lines[read->lines[i]]) +
+                                       " in " + RoutineName(routine.type, routine.kind)
+                                 : "the code from this line on would not read back in " +
+                                       RoutineName(routine.type, routine.kind));
             return;
         }
     }
+    if (next < direct.routines.size())
+        faults.Add(1, "the file would read back with a further block, " +
+                          RoutineName(direct.routines[next].type, direct.routines[next].kind));
 }
 
 // The tidied text read back against the text, statement for statement,
@@ -263,7 +246,7 @@ void WarnOfRunningOn(const Program& program, std::vector<CompileError>& warnings
             if (routine.items.empty())
                 return true;
             const Item& last = routine.items.back();
-            if (!EndsPath(last.kept ? last.kept->row : last.codes[last.chosen].row))
+            if (!EndsPath(last.code.row))
                 return true;
             return std::ranges::any_of(routine.items, [&](const Item& item) {
                 return item.target.kind == Target::Kind::Item && item.target.routine == r &&

@@ -68,7 +68,7 @@ private:
 
     std::size_t LengthOf(const Item& item) const
     {
-        return item.kept ? item.kept->length : CodeLength(item.codes[item.chosen]);
+        return CodeLength(item.code);
     }
 
     // The line a fault about item i of routine r is told on: a line the
@@ -264,7 +264,7 @@ private:
         }
         const std::optional<std::size_t> target = Resolve(item.target);
         Code& code = out_.codes[r][i];
-        code = item.kept ? ReadCode(*item.kept, reference_.File(), loadBase_) : item.codes[item.chosen];
+        code = item.code;
         if (item.kept && !target)
             return; // its bytes are in place
         if (target) {
@@ -288,13 +288,17 @@ private:
         std::copy_n(bytes->bytes.begin(), bytes->length, out_.file.begin() + static_cast<std::ptrdiff_t>(at));
     }
 
-    // The first item whose code the scan reads otherwise.
+    // The first new item, or item before a new one, whose code the scan
+    // reads otherwise: where taking another code can mend it. (The check
+    // that follows the layout reads every line.)
     std::optional<std::pair<std::size_t, std::size_t>> FindMisread() const
     {
         for (std::size_t r = 0; r < program_.routines.size(); ++r) {
             const std::vector<Item>& items = program_.routines[r].items;
             for (std::size_t i = 0; i < items.size(); ++i) {
-                const std::uint8_t row = items[i].kept ? items[i].kept->row : items[i].codes[items[i].chosen].row;
+                if (!items[i].IsNew() && (i + 1 == items.size() || !items[i + 1].IsNew()))
+                    continue;
+                const std::uint8_t row = items[i].code.row;
                 const std::optional<std::size_t> read = MatchingTemplate(out_.file, out_.offsets[r][i]);
                 if (row == Code::FALLBACK ? read.has_value() : read != row)
                     return std::pair(r, i);
@@ -309,7 +313,7 @@ private:
         std::vector<Item>& items = program_.routines[r].items;
         for (std::size_t j = i; j < std::min(i + 2, items.size()); ++j) {
             if (items[j].IsNew() && items[j].chosen + 1 < items[j].codes.size()) {
-                ++items[j].chosen;
+                items[j].code = items[j].codes[++items[j].chosen];
                 return true;
             }
         }

@@ -40,7 +40,8 @@ struct Target {
 // One line's code: kept from the reference, or written anew from the text.
 struct Item {
     std::optional<ScannedCode> kept; // the reference's line it keeps
-    std::vector<Code> codes;         // otherwise the code it may take, preferred first
+    Code code;                       // the code it takes: the reference's, or codes[chosen]
+    std::vector<Code> codes;         // of a new line, the code it may take, preferred first
     std::size_t chosen = 0;
     Target target;
     std::size_t line = 0; // the text's line it comes from, from 1

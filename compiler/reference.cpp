@@ -14,23 +14,16 @@ ScriptText ReadDecodedText(const LineList& lines, ScriptForm form)
 } // namespace
 
 Reference::Reference(QZByteArray file, bool eEdition, ScriptForm form, bool given)
-    : file_(std::move(file)),
-      loadBase_(object_layout::LoadBase(eEdition)),
-      given_(given),
-      form_(form),
-      direct_(DecompileDirect(file_, eEdition)),
-      directScript_(ReadDecodedText(direct_.lines, ScriptForm::Direct))
+    : file_(std::move(file)), loadBase_(object_layout::LoadBase(eEdition)), given_(given), form_(form),
+      direct_(DecompileDirect(file_, eEdition))
 {
-    if (form != ScriptForm::Tidied)
+    if (form == ScriptForm::Direct) {
+        script_ = ReadDecodedText(direct_.lines, ScriptForm::Direct);
         return;
+    }
     tidied_ = TracedLines(direct_.lines);
     TidyStructure(tidied_);
     script_ = ReadDecodedText(tidied_.lines, ScriptForm::Tidied);
-}
-
-const ScriptText& Reference::Script() const
-{
-    return form_ == ScriptForm::Direct ? directScript_ : script_;
 }
 
 std::uint32_t Reference::Origin(const TextLine& line) const
@@ -39,25 +32,24 @@ std::uint32_t Reference::Origin(const TextLine& line) const
     return form_ == ScriptForm::Direct ? static_cast<std::uint32_t>(index) : tidied_.origins[index];
 }
 
-std::vector<std::uint32_t> Reference::DirectLinesOf(int type, BlockKind kind) const
+const DirectRoutine* Reference::DirectRoutineOf(int type, BlockKind kind) const
 {
-    std::vector<std::uint32_t> numbers;
-    if (const RoutineText* routine = FindRoutine(directScript_.types[static_cast<std::size_t>(type)], kind))
-        for (const TextLine& line : routine->lines)
-            numbers.push_back(static_cast<std::uint32_t>(line.number - 1));
-    return numbers;
+    for (const DirectRoutine& routine : direct_.routines)
+        if (routine.type == type && routine.kind == kind)
+            return &routine;
+    return nullptr;
 }
 
 std::optional<Reference::Span> Reference::SpanOf(int type, BlockKind kind) const
 {
-    const RoutineText* routine = FindRoutine(directScript_.types[static_cast<std::size_t>(type)], kind);
+    const DirectRoutine* routine = DirectRoutineOf(type, kind);
     const std::optional<CodeBlock> block = FindCodeBlock(file_, loadBase_, type);
     if (!routine || !block)
         return std::nullopt;
     const bool innerHits = kind == BlockKind::Hits && block->kind == BlockKind::Action;
     Span span;
     span.start = static_cast<std::size_t>(innerHits ? block->ownHits : block->start);
-    span.end = routine->lines.empty() ? span.start : direct_.code[routine->lines.back().number - 1].End();
+    span.end = routine->lines.empty() ? span.start : direct_.code[routine->lines.back()].End();
     return span;
 }
 

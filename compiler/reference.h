@@ -30,19 +30,17 @@ public:
     // Whether a file was given, rather than the blank one.
     bool Given() const { return given_; }
     // The text in the form compiled, read.
-    const ScriptText& Script() const;
-    // The direct text's lines, with what the scan read at each, and the
-    // direct text read.
+    const ScriptText& Script() const { return script_; }
+    // The direct text's lines, with what the scan read at each.
     const DirectText& Direct() const { return direct_; }
-    const ScriptText& DirectScript() const { return directScript_; }
 
     // Where a line of Script() came from, as a number of a direct line
     // (from 0): its own in the direct form; in the tidied form the one the
     // tidy pass made it from, or put it in before (AT_END after the last).
     std::uint32_t Origin(const TextLine& line) const;
 
-    // A routine's direct lines, by their numbers, in the order of the scan.
-    std::vector<std::uint32_t> DirectLinesOf(int type, BlockKind kind) const;
+    // A routine's direct lines, or nothing for a routine the reference has not.
+    const DirectRoutine* DirectRoutineOf(int type, BlockKind kind) const;
     // Where a routine begins, as its header address says, and where its
     // last line ends; nothing for a routine the reference has not.
     struct Span {
@@ -57,7 +55,6 @@ private:
     bool given_;
     ScriptForm form_;
     DirectText direct_;
-    ScriptText directScript_;
     TidyText tidied_;
     ScriptText script_;
 };

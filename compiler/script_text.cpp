@@ -62,14 +62,15 @@ public:
 private:
     std::optional<TextLine> Peek()
     {
-        while (next_ < lines_.size() && TrimmedLine(lines_[next_]).empty()) {
+        for (; next_ < lines_.size(); ++next_) {
+            const std::string_view text = TrimmedLine(lines_[next_]);
+            if (!text.empty()) {
+                laidOut_ = laidOut_ || lines_[next_].front() == ' ';
+                return TextLine{next_ + 1, text};
+            }
             laidOut_ = true;
-            ++next_;
         }
-        if (next_ >= lines_.size())
-            return std::nullopt;
-        laidOut_ = laidOut_ || lines_[next_].starts_with(' ');
-        return TextLine{next_ + 1, TrimmedLine(lines_[next_])};
+        return std::nullopt;
     }
 
     void Fault(std::size_t line, std::string reason)

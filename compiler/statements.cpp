@@ -498,17 +498,20 @@ Code ReadCode(const ScannedCode& scanned, std::span<const std::uint8_t> file, st
 
 Code LoadContentsCode()
 {
-    return {RowOf("A51D"), {}};
+    static const std::uint8_t ROW = RowOf("A51D");
+    return {ROW, {}};
 }
 
 Code HitByCode()
 {
-    return {RowOf("A549"), {}};
+    static const std::uint8_t ROW = RowOf("A549");
+    return {ROW, {}};
 }
 
 Code JumpCode()
 {
-    return {RowOf("4Cyyxx"), {}};
+    static const std::uint8_t ROW = RowOf("4Cyyxx");
+    return {ROW, {}};
 }
 
 bool LoadsContents(std::uint8_t row)
@@ -518,5 +521,5 @@ bool LoadsContents(std::uint8_t row)
 
 bool ComparesContents(std::uint8_t row)
 {
-    return row != Code::FALLBACK && PATTERNS[row].hex.starts_with("C9");
+    return row < PATTERNS.size() && PATTERNS[row].hex.starts_with("C9");
 }

@@ -20,36 +20,40 @@ constexpr std::string_view LABEL_NAME_START = "Label";
 constexpr std::array<BlockKind, 2> ROUTINE_KINDS = {BlockKind::Action, BlockKind::Hits};
 
 // One line of a tidied routine, or one line it hides.
+// Kept small: a routine has one for each line and each line it hides.
 struct Entry {
     enum class Kind : std::uint8_t { Code, If, Else, Goto, Endif, Label };
+    static constexpr std::uint32_t NONE = UINT32_MAX;
+
     Kind kind = Kind::Code;
     bool kept = false;
-    std::size_t line = 0;                // of the text compiled
-    std::optional<std::uint32_t> direct; // of code kept: the reference's direct line
-    std::vector<Code> codes;             // of code written anew
-    std::string_view label;              // of a Goto or a Label
-    bool bareIf = false;                 // "IF HITBY" alone: an IF without a branch
-    std::size_t shownAs = NOT_SHOWN;     // kept: the reference's tidied line that shows it
-    std::uint32_t origin = AT_END;       // kept: where the tidy pass made it (tidy_lines.h)
-
-    static constexpr std::size_t NOT_SHOWN = SIZE_MAX;
+    bool bareIf = false;             // "IF HITBY" alone: an IF without a branch
+    std::uint32_t line = 0;          // of the text compiled
+    std::uint32_t direct = NONE;     // of code kept: the reference's direct line
+    std::uint32_t codes = NONE;      // of code written anew: its codes among the reader's
+    std::uint32_t shownAs = NONE;    // kept: the reference's tidied line that shows it
+    std::uint32_t origin = AT_END;   // kept: where the tidy pass made it (tidy_lines.h)
+    std::string_view label;          // of a Goto or a Label
 
     bool IsCode() const { return kind != Kind::Endif && kind != Kind::Label; }
+    bool HasDirect() const { return direct != NONE; }
 };
 
+// By the first letter first: most lines are plain statements.
 Entry::Kind KindOf(std::string_view text)
 {
-    if (text == "ENDIF")
-        return Entry::Kind::Endif;
-    if (text == "ELSE")
-        return Entry::Kind::Else;
-    if (text.starts_with(LABEL_PREFIX))
-        return Entry::Kind::Label;
-    if (text.starts_with(GOTO_PREFIX))
-        return Entry::Kind::Goto;
-    if (text.starts_with("IF "))
-        return Entry::Kind::If;
-    return Entry::Kind::Code;
+    switch (text.empty() ? '\0' : text.front()) {
+    case 'E':
+        return text == "ENDIF" ? Entry::Kind::Endif : text == "ELSE" ? Entry::Kind::Else : Entry::Kind::Code;
+    case 'L':
+        return text.starts_with(LABEL_PREFIX) ? Entry::Kind::Label : Entry::Kind::Code;
+    case 'G':
+        return text.starts_with(GOTO_PREFIX) ? Entry::Kind::Goto : Entry::Kind::Code;
+    case 'I':
+        return text.starts_with("IF ") ? Entry::Kind::If : Entry::Kind::Code;
+    default:
+        return Entry::Kind::Code;
+    }
 }
 
 std::string_view NameIn(std::string_view text, Entry::Kind kind)
@@ -213,9 +217,24 @@ private:
     // The reference's code at one of its direct lines, and where it goes.
     const ScannedCode& ScannedAt(std::uint32_t direct) const { return reference_.Direct().code[direct]; }
 
-    std::optional<std::uint32_t> ReferenceTarget(std::uint32_t direct) const
+    // Read once for each direct line: the way back asks of most more than once.
+    const Code& ReferenceCode(std::uint32_t direct)
     {
-        return TargetOf(ReadCode(ScannedAt(direct), reference_.File(), reference_.LoadBase()));
+        if (referenceCodes_.empty())
+            referenceCodes_.resize(reference_.Direct().code.size());
+        std::optional<Code>& code = referenceCodes_[direct];
+        if (!code)
+            code = ReadCode(ScannedAt(direct), reference_.File(), reference_.LoadBase());
+        return *code;
+    }
+
+    std::optional<std::uint32_t> ReferenceTarget(std::uint32_t direct) { return TargetOf(ReferenceCode(direct)); }
+
+    // A kept line's item: the reference's code, with where it was.
+    void Keep(Item& item, std::uint32_t direct)
+    {
+        item.kept = ScannedAt(direct);
+        item.code = ReferenceCode(direct);
     }
 
     // A place the text names by an offset, outside the lines laid out.
@@ -262,7 +281,7 @@ private:
                 item.line = line.number;
                 if (paired[i] != UNPAIRED) {
                     const std::uint32_t direct = reference_.Origin(pair.reference->lines[paired[i]]);
-                    item.kept = ScannedAt(direct);
+                    Keep(item, direct);
                     targets[r].push_back(ReferenceTarget(direct));
                     continue;
                 }
@@ -301,11 +320,13 @@ private:
         for (std::size_t i = 0; i + 1 < routine.items.size(); ++i) {
             const std::optional<OffsetLine> here = ReadOffsetLine(text.lines[i].text);
             const std::optional<OffsetLine> next = ReadOffsetLine(text.lines[i + 1].text);
-            if (!routine.items[i].IsNew() || !here || !next || next->offset <= here->offset)
+            if (!routine.items[i].IsNew() || routine.items[i].codes.empty() || !here || !next ||
+                next->offset <= here->offset)
                 continue;
-            std::ranges::stable_partition(routine.items[i].codes, [&](const Code& code) {
-                return CodeLength(code) == next->offset - here->offset;
-            });
+            Item& item = routine.items[i];
+            std::ranges::stable_partition(
+                item.codes, [&](const Code& code) { return CodeLength(code) == next->offset - here->offset; });
+            item.code = item.codes.front();
         }
     }
 
@@ -313,9 +334,14 @@ private:
     // last of its routine a jump where it has the choice (a tail call).
     void PreferNewCodes(Routine& routine) const
     {
-        for (std::size_t i = 0; i < routine.items.size(); ++i)
-            if (routine.items[i].IsNew())
-                PreferCodes(routine.items[i].codes, eEdition_, i + 1 == routine.items.size());
+        for (std::size_t i = 0; i < routine.items.size(); ++i) {
+            Item& item = routine.items[i];
+            if (!item.IsNew())
+                continue;
+            PreferCodes(item.codes, eEdition_, i + 1 == routine.items.size());
+            if (!item.codes.empty())
+                item.code = item.codes.front();
+        }
     }
 
     // The tidied form.
@@ -328,7 +354,9 @@ private:
         std::vector<Entry> entries;
         if (!pair.reference)
             return entries;
-        const std::vector<std::uint32_t> direct = reference_.DirectLinesOf(pair.type, pair.kind);
+        static const std::vector<std::uint32_t> NONE;
+        const DirectRoutine* routine = reference_.DirectRoutineOf(pair.type, pair.kind);
+        const std::vector<std::uint32_t>& direct = routine ? routine->lines : NONE;
         std::size_t next = 0;
         const auto hideUpTo = [&](std::uint32_t origin, std::size_t line) {
             for (; next < direct.size() && direct[next] < origin; ++next) {
@@ -403,7 +431,7 @@ private:
                 inheritedFaults_[r].push_back(referenceEntries[r][e].shownAs);
             for (const Entry& entry : referenceEntries[r])
                 if (entry.IsCode())
-                    offsets[r].push_back(ScannedAt(*entry.direct).offset);
+                    offsets[r].push_back(ScannedAt(entry.direct).offset);
             for (std::size_t e = 0; e < referenceEntries[r].size(); ++e)
                 if (referenceEntries[r][e].kind == Entry::Kind::Label)
                     labels.try_emplace(referenceEntries[r][e].label, position(r, structures[r].itemsBefore[e]));
@@ -415,9 +443,9 @@ private:
             const std::vector<Entry>& entries = referenceEntries[r];
             for (std::size_t e = 0; e < entries.size(); ++e) {
                 const Entry& entry = entries[e];
-                if (!entry.direct)
+                if (!entry.HasDirect())
                     continue;
-                const std::optional<std::uint32_t> target = ReferenceTarget(*entry.direct);
+                const std::optional<std::uint32_t> target = ReferenceTarget(entry.direct);
                 std::optional<std::size_t> shown;
                 if (entry.kind == Entry::Kind::Goto) {
                     if (const auto found = labels.find(entry.label); found != labels.end())
@@ -427,7 +455,7 @@ private:
                     shown = position(r, structures[r].TargetItem(entries, e));
                 }
                 if (target && shown && *shown == *target)
-                    shownTargets_.push_back(*entry.direct);
+                    shownTargets_.push_back(entry.direct);
             }
         }
         std::ranges::sort(shownTargets_);
@@ -438,7 +466,7 @@ private:
     // The text's routine as entries: each line paired with the reference's
     // keeps its entry, and the lines that entry's line hid; each other line
     // is read.
-    std::vector<Entry> TextEntries(std::size_t r, const std::vector<Entry>& referenceEntries,
+    std::vector<Entry> TextEntries(std::size_t r, std::vector<Entry>& referenceEntries,
                                    const std::vector<std::size_t>& attached)
     {
         const RoutinePair& pair = pairs_[r];
@@ -446,14 +474,15 @@ private:
         const std::vector<std::size_t> paired = PairLines(original, edited);
         MarkEdited(program_.routines[r], paired, original.size());
         std::vector<Entry> entries;
+        entries.reserve(referenceEntries.size() + edited.size());
         std::size_t hidden = 0; // the next reference entry not yet passed
         const auto keep = [&](std::size_t j, std::size_t line) {
-            // The reference's entries up to line j: the ones it hides are kept.
+            // The reference's entries up to line j: the ones it hides are
+            // kept. Each is kept once at most.
             for (; hidden < referenceEntries.size() && attached[hidden] <= j; ++hidden) {
                 if (attached[hidden] == j) {
-                    Entry entry = referenceEntries[hidden];
-                    entry.line = line;
-                    entries.push_back(std::move(entry));
+                    entries.push_back(std::move(referenceEntries[hidden]));
+                    entries.back().line = line;
                 }
             }
         };
@@ -504,22 +533,32 @@ private:
         }
     }
 
+    // An entry written anew, its codes kept apart.
+    Entry NewEntry(Entry::Kind kind, std::size_t line, std::vector<Code> codes)
+    {
+        Entry entry;
+        entry.kind = kind;
+        entry.line = static_cast<std::uint32_t>(line);
+        if (!codes.empty()) {
+            entry.codes = static_cast<std::uint32_t>(newCodes_.size());
+            newCodes_.push_back(std::move(codes));
+        }
+        return entry;
+    }
+
     void ReadNewLine(const TextLine& line, std::vector<Entry>& entries)
     {
         program_.editedLines.push_back(line.number);
-        Entry entry;
-        entry.kind = KindOf(line.text);
-        entry.line = line.number;
+        const Entry::Kind kind = KindOf(line.text);
+        const bool jumps = kind == Entry::Kind::Goto || kind == Entry::Kind::Else;
+        Entry entry = NewEntry(kind, line.number, jumps ? std::vector<Code>{JumpCode()} : std::vector<Code>{});
         switch (entry.kind) {
         case Entry::Kind::Label:
         case Entry::Kind::Goto:
             entry.label = NameIn(line.text, entry.kind);
-            if (entry.kind == Entry::Kind::Goto)
-                entry.codes = {JumpCode()};
             entries.push_back(entry);
             return;
         case Entry::Kind::Else:
-            entry.codes = {JumpCode()};
             entries.push_back(entry);
             return;
         case Entry::Kind::Endif:
@@ -534,32 +573,27 @@ private:
             entries.push_back(entry); // for the structure: its fault is told already
             return;
         }
-        const auto added = [&](Code code) {
-            Entry load;
-            load.line = line.number;
-            load.codes = {code};
-            entries.push_back(load);
-        };
+        const auto added = [&](Code code) { entries.push_back(NewEntry(Entry::Kind::Code, line.number, {code})); };
         if (reading.kind == StatementKind::HitByBranch)
             added(HitByCode());
         else if (reading.kind == StatementKind::Branch && ComparesContents(reading.codes.front().row) &&
                  !GivesContents(entries))
             added(LoadContentsCode());
-        entry.bareIf = reading.kind == StatementKind::BareIf;
-        entry.codes = std::move(reading.codes);
-        entries.push_back(entry);
+        Entry read = NewEntry(kind, line.number, std::move(reading.codes));
+        read.bareIf = reading.kind == StatementKind::BareIf;
+        entries.push_back(read);
     }
 
     std::uint8_t RowOf(const Entry& entry) const
     {
-        if (entry.direct)
-            return ScannedAt(*entry.direct).row;
-        return entry.codes.empty() ? ScannedCode::NOT_CODE : entry.codes.front().row; // a line not read
+        if (entry.HasDirect())
+            return ScannedAt(entry.direct).row;
+        return entry.codes == Entry::NONE ? ScannedCode::NOT_CODE : newCodes_[entry.codes].front().row; // a line not read
     }
 
     // Two bytes that read as nothing where the text needs a place the code
     // would not give (see the header).
-    std::vector<Entry> WithPadding(std::vector<Entry> entries) const
+    std::vector<Entry> WithPadding(std::vector<Entry> entries)
     {
         std::vector<Entry> padded;
         padded.reserve(entries.size());
@@ -575,12 +609,8 @@ private:
             const bool needsPlace = (entry.kind == Entry::Kind::Else && next.kind == Entry::Kind::Endif) ||
                                     (entry.kind == Entry::Kind::Label && next.kind == Entry::Kind::Label) ||
                                     (entry.kind == Entry::Kind::Label && joinedHitBy);
-            if (anyNew && needsPlace) {
-                Entry pad;
-                pad.line = entry.line;
-                pad.codes = {LoadContentsCode()};
-                padded.push_back(pad);
-            }
+            if (anyNew && needsPlace)
+                padded.push_back(NewEntry(Entry::Kind::Code, entry.line, {LoadContentsCode()}));
         }
         return padded;
     }
@@ -610,7 +640,7 @@ private:
 
     void MakeItems(std::size_t r, const std::map<std::string_view, Target>& labels)
     {
-        const std::vector<Entry>& entries = pairs_[r].entries;
+        std::vector<Entry>& entries = pairs_[r].entries;
         Routine& routine = program_.routines[r];
         const Structure structure = ReadStructure(entries);
         // The ENDIFs the text kept, by the offset of the line the tidy pass
@@ -630,16 +660,17 @@ private:
             if (entry.kind != Entry::Kind::Else || !TakeSpareIf(r, entries, structure, e, spares))
                 errors_.Add(entry.line, fault);
         }
+        routine.items.reserve(structure.itemsBefore.back());
         for (std::size_t e = 0; e < entries.size(); ++e) {
-            const Entry& entry = entries[e];
+            Entry& entry = entries[e];
             if (!entry.IsCode())
                 continue;
             Item& item = routine.items.emplace_back();
             item.line = entry.line;
-            if (entry.direct)
-                item.kept = ScannedAt(*entry.direct);
-            else
-                item.codes = entry.codes;
+            if (entry.HasDirect())
+                Keep(item, entry.direct);
+            else if (entry.codes != Entry::NONE)
+                item.codes = std::move(newCodes_[entry.codes]);
             const auto spare = spares.find(e);
             item.target =
                 spare != spares.end() ? spare->second : ItemTarget(r, entries, structure, e, labels, endifs);
@@ -692,8 +723,8 @@ private:
                       const std::map<std::uint32_t, std::size_t>& endifs)
     {
         const Entry& entry = entries[e];
-        const std::optional<std::uint32_t> own = entry.direct ? ReferenceTarget(*entry.direct) : std::nullopt;
-        if (own && !TargetShown(*entry.direct)) {
+        const std::optional<std::uint32_t> own = entry.HasDirect() ? ReferenceTarget(entry.direct) : std::nullopt;
+        if (own && !TargetShown(entry.direct)) {
             const auto endif = endifs.find(*own);
             const bool branch = entry.kind == Entry::Kind::If || entry.kind == Entry::Kind::Else;
             return branch && endif != endifs.end() ? Target::Item(r, endif->second) : Target::Reference(*own);
@@ -720,6 +751,8 @@ private:
     CompileErrors& errors_;
     Program program_;
     std::vector<RoutinePair> pairs_;
+    std::vector<std::optional<Code>> referenceCodes_; // by direct line, as read
+    std::vector<std::vector<Code>> newCodes_;         // of the entries written anew
     std::optional<std::size_t> chanceWarning_; // among the warnings
     std::size_t moreChances_ = 0;
     std::vector<std::uint32_t> shownTargets_; // direct lines of the reference

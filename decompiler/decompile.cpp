@@ -176,5 +176,19 @@ DirectText DecompileDirect(const QZByteArray& buffer, bool eEdition)
 {
     DirectText text;
     text.lines = DirectLines(buffer, eEdition, LinesEstimate(buffer.size(), false), &text.code);
+    // A block is its heading and its code lines, an inner DEFINE HITS among
+    // them; every other line is no code and ends it.
+    int type = -1;
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        const std::string& line = text.lines[i];
+        if (text.code[i].row != ScannedCode::NOT_CODE) {
+            text.routines.back().lines.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        if (line == SEPARATOR_LINE)
+            ++type;
+        else if (line == ACTION_HEADING || line == HITS_HEADING)
+            text.routines.push_back({type, line == ACTION_HEADING ? BlockKind::Action : BlockKind::Hits, {}});
+    }
     return text;
 }

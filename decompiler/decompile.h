@@ -18,15 +18,22 @@
 // pass TEXT_BUDGET stops with TextTooLarge as soon as it does.
 LineList Decompile(const QZByteArray& buffer, bool eEdition, bool tidy);
 
+enum class BlockKind { Action, Hits };
+
 // The direct text, with what the scan read at each of its lines, line for
-// line: what the way back keeps of a line it leaves as it was.
+// line, and the lines of each routine: what the way back keeps of a line it
+// leaves as it was.
+struct DirectRoutine {
+    int type = 0;
+    BlockKind kind = BlockKind::Action;
+    std::vector<std::uint32_t> lines; // its code lines, by number from 0, in the order of the scan
+};
 struct DirectText {
     LineList lines;
     std::vector<ScannedCode> code;
+    std::vector<DirectRoutine> routines; // in the order of the text, an empty block's included
 };
 DirectText DecompileDirect(const QZByteArray& buffer, bool eEdition);
-
-enum class BlockKind { Action, Hits };
 
 // The stretch of the code area shown for one character type: from its action
 // routine, or from its hits routine when it has no action routine, up to the
