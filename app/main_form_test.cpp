@@ -350,6 +350,32 @@ TEST_F(MainFormTest, ATextThatDoesNotCompileIsReportedByLineWithTheCursorThere)
     EXPECT_EQ(files_.Names(), std::vector<std::string>{"O.ABC"});
 }
 
+// An edit saved with Save O file, under any name: the file is compiled onto
+// the loaded one, and a note says which routine changed and how many were
+// kept.
+TEST_F(MainFormTest, SaveOFileWritesTheEditOntoTheLoadedFileAndSaysWhatChanged)
+{
+    const QZByteArray loaded = SampleObjectFile(2048);
+    DropFiles({Write("O.ABC", loaded)}, OverTheText());
+    const QTextBlock heading = Text()->document()->find("DEFINE ACTION").block();
+    ASSERT_TRUE(heading.isValid());
+    QTextCursor(heading.next()).insertText("  SCORE(9)\n");
+    const std::string target = files_.Path("O.NEW");
+    NextDialog answers({[&](QWidget* dialog) { ChooseFile(dialog, QString::fromStdString(target)); },
+                        [](QWidget* dialog) {
+                            auto* box = qobject_cast<QMessageBox*>(dialog);
+                            ASSERT_TRUE(box);
+                            const QString note = box->text();
+                            box->button(QMessageBox::Ok)->click();
+                            EXPECT_TRUE(note.contains("'s action changed; ")) << note.toStdString();
+                            EXPECT_TRUE(note.contains(" routines kept as loaded.")) << note.toStdString();
+                        }});
+    QTest::mouseClick(Child<QPushButton>("btnSaveAsObject"), Qt::LeftButton);
+    const QZByteArray saved = ReadWholeFile(target);
+    EXPECT_EQ(saved.size(), loaded.size() + 5) << "SCORE(9) is five bytes";
+    EXPECT_NE(Decompile(saved, false, true), Decompile(loaded, false, true));
+}
+
 TEST_F(MainFormTest, EndingTheProgramFromTheErrorReportLeavesTheEventLoopWithAFailure)
 {
     NextDialog report([](QWidget* dialog) { ButtonLabelled(dialog, "End Program")->click(); });
