@@ -7,6 +7,10 @@
 // grouped by their wording.
 //   compile-corpus DIR...          inputs as the object-file fuzz targets read them
 //   compile-corpus --generated N   N made-up files of each family and edition
+//   compile-corpus --edits N       instead, the table of edits (testing/script_edits.h) on N
+//                                  realistic made-up files of each edition, compiled onto
+//                                  each: how many compiled, came back as edited, and left
+//                                  every other routine's program as it was
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +26,7 @@
 #include "testing/compiled_text.h"
 #include "fuzz/object_file_input.h"
 #include "testing/sample_object_file.h"
+#include "testing/script_edits.h"
 
 namespace fs = std::filesystem;
 
@@ -83,10 +88,64 @@ std::vector<Input> GeneratedInputs(int count)
     return inputs;
 }
 
+// The edit table's figures. Every refusal is printed with its reason.
+int RunEdits(int count)
+{
+    struct Tally {
+        int tried = 0, compiled = 0, cameBack = 0, othersKept = 0;
+    };
+    std::map<std::string, Tally> tallies;
+    bool failed = false;
+    for (const bool eEdition : {false, true}) {
+        for (int seed = 1; seed <= count; ++seed) {
+            SampleOptions options;
+            options.seed = static_cast<std::uint64_t>(seed);
+            options.size = 4000 + static_cast<std::size_t>(seed % 6) * 5000;
+            options.eEdition = eEdition;
+            const QZByteArray reference = GenerateObjectFile(options);
+            for (const EditCase& c : EditCases()) {
+                const std::optional<Edit> edit = c.make(Decompile(reference, eEdition, c.tidy));
+                if (!edit)
+                    continue;
+                Tally& tally = tallies[c.name];
+                ++tally.tried;
+                const CompileResult result = CompileScript(edit->text, eEdition, &reference);
+                if (!result.errors.empty()) {
+                    std::printf("seed %d%s, %s: refused, line %zu: %s\n", seed, eEdition ? " e" : "", c.name.c_str(),
+                                result.errors.front().line, result.errors.front().reason.c_str());
+                    continue;
+                }
+                ++tally.compiled;
+                const bool back = Compare(edit->text, Decompile(result.file, eEdition, c.tidy)) != Comparison::Different;
+                const std::string differ = UneditedProgramsDiffer(reference, result.file, eEdition, edit->edited);
+                tally.cameBack += back ? 1 : 0;
+                tally.othersKept += differ.empty() ? 1 : 0;
+                if (!back || !differ.empty()) {
+                    std::printf("seed %d%s, %s: %s%s", seed, eEdition ? " e" : "", c.name.c_str(),
+                                back ? "" : "decodes otherwise\n", differ.c_str());
+                    failed = true;
+                }
+            }
+        }
+    }
+    Tally total;
+    std::printf("%-60s %6s %9s %10s %12s\n", "edit", "tried", "compiled", "came back", "others kept");
+    for (const auto& [name, tally] : tallies) {
+        std::printf("%-60s %6d %9d %10d %12d\n", name.c_str(), tally.tried, tally.compiled, tally.cameBack,
+                    tally.othersKept);
+        total.tried += tally.tried, total.compiled += tally.compiled, total.cameBack += tally.cameBack,
+            total.othersKept += tally.othersKept;
+    }
+    std::printf("%-60s %6d %9d %10d %12d\n", "all", total.tried, total.compiled, total.cameBack, total.othersKept);
+    return failed ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--edits")
+        return RunEdits(std::stoi(argv[2]));
     const bool generated = argc == 3 && std::string(argv[1]) == "--generated";
     const std::vector<Input> inputs = generated ? GeneratedInputs(std::stoi(argv[2])) : CorpusInputs(argc, argv);
     std::map<std::string, Counts> counts; // by form and edition
