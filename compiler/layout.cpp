@@ -33,9 +33,9 @@ struct Hunk {
     std::size_t newLength = 0;
 };
 
-// The most rounds of taking an item's next code: each takes one, and a
-// line has few.
-constexpr int MOST_ROUNDS = 64;
+// The most rounds of taking the next code of the items the scan misreads:
+// each round takes one more for each of them, and a line has a few at most.
+constexpr int MOST_ROUNDS = 16;
 
 class Layout {
 public:
@@ -47,24 +47,26 @@ public:
     LaidOut Run()
     {
         FindHunks();
-        for (int round = 0; round < MOST_ROUNDS && !errors_.Any(); ++round) {
+        for (int round = 0; !errors_.Any(); ++round) {
             Place();
             Write();
             if (errors_.Any())
-                return {};
-            const auto misread = FindMisread();
-            if (!misread) {
+                break;
+            const std::vector<std::pair<std::size_t, std::size_t>> misread = FindMisread();
+            if (misread.empty()) {
                 WriteHeader();
                 return std::move(out_);
             }
-            if (!TakeNextCode(misread->first, misread->second))
-                ReportMisread(misread->first, misread->second);
+            bool taken = false;
+            for (const auto& [r, i] : misread)
+                taken = TakeNextCode(r, i) || taken;
+            if (!taken || round + 1 == MOST_ROUNDS)
+                ReportMisread(misread.front().first, misread.front().second);
         }
         return {};
     }
 
 private:
-    Routine& RoutineAt(std::size_t r) { return program_.routines[r]; }
 
     std::size_t LengthOf(const Item& item) const
     {
@@ -288,11 +290,12 @@ private:
         std::copy_n(bytes->bytes.begin(), bytes->length, out_.file.begin() + static_cast<std::ptrdiff_t>(at));
     }
 
-    // The first new item, or item before a new one, whose code the scan
-    // reads otherwise: where taking another code can mend it. (The check
-    // that follows the layout reads every line.)
-    std::optional<std::pair<std::size_t, std::size_t>> FindMisread() const
+    // The new items, and items before a new one, whose code the scan reads
+    // otherwise: where taking another code can mend it. (The check that
+    // follows the layout reads every line.)
+    std::vector<std::pair<std::size_t, std::size_t>> FindMisread() const
     {
+        std::vector<std::pair<std::size_t, std::size_t>> misread;
         for (std::size_t r = 0; r < program_.routines.size(); ++r) {
             const std::vector<Item>& items = program_.routines[r].items;
             for (std::size_t i = 0; i < items.size(); ++i) {
@@ -301,10 +304,10 @@ private:
                 const std::uint8_t row = items[i].code.row;
                 const std::optional<std::size_t> read = MatchingTemplate(out_.file, out_.offsets[r][i]);
                 if (row == Code::FALLBACK ? read.has_value() : read != row)
-                    return std::pair(r, i);
+                    misread.emplace_back(r, i);
             }
         }
-        return std::nullopt;
+        return misread;
     }
 
     // The item's next code, or its successor's, where the item is new.
