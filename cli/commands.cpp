@@ -68,7 +68,7 @@ std::string NotAnObjectFile(const std::string& input, FileKind kind)
         return UnknownKind(input, kind);
     if (IsObjectFile(kind))
         return {};
-    return "only object files (\"O.\" or \"eO.\") can be converted, and \"" + input + "\" is a token file";
+    return "only object files (\"O.\" or \"eO.\") can be converted, and " + Quoted(input) + " is a token file";
 }
 
 std::string TextName(const std::string& input, FileKind)
@@ -81,7 +81,7 @@ std::string TextName(const std::string& input, FileKind)
 std::string ConvertedName(const std::string& input, FileKind kind)
 {
     if (KindOfPath(input) != kind)
-        throw UsageError("the name \"" + input + "\" gives no name for the converted file: give it with -o");
+        throw UsageError("the name " + Quoted(input) + " gives no name for the converted file: give it with -o");
     return ConvertedFileName(FileNameOf(input));
 }
 
@@ -91,19 +91,19 @@ std::string TokenName(const std::string& input, FileKind)
 {
     std::string name = TokenFileName(NameWithoutTextSuffix(FileNameOf(input)));
     if (name.empty())
-        throw UsageError("the name \"" + input + "\" gives no name for the token file");
+        throw UsageError("the name " + Quoted(input) + " gives no name for the token file");
     return name;
 }
 
 std::string NotAnObjectFileText(const std::string& input, FileKind kind)
 {
     if (kind == FileKind::None)
-        return "cannot tell which edition \"" + input +
-               "\" is for: its file name begins with neither \"O.\" nor \"eO.\"; name it with --as O|eO";
+        return "cannot tell which edition " + Quoted(input) +
+               " is for: its file name begins with neither \"O.\" nor \"eO.\"; name it with --as O|eO";
     if (IsObjectFile(kind))
         return {};
-    return "only the text of an object file (\"O.\" or \"eO.\") compiles, and \"" + input +
-           "\" is named as a token file's";
+    return "only the text of an object file (\"O.\" or \"eO.\") compiles, and " + Quoted(input) +
+           " is named as a token file's";
 }
 
 // O.NAME.txt gives O.NAME and eO.NAME.txt gives eO.NAME. A name that does
@@ -112,7 +112,7 @@ std::string CompiledName(const std::string& input, FileKind kind)
 {
     const std::string_view name = NameWithoutTextSuffix(FileNameOf(input));
     if (KindOfFileName(name) != kind)
-        throw UsageError("the name \"" + input + "\" gives no name for the object file: give it with -o");
+        throw UsageError("the name " + Quoted(input) + " gives no name for the object file: give it with -o");
     return std::string(name);
 }
 
@@ -149,10 +149,11 @@ void MakeText(const Job& job, const Arguments& arguments)
     WriteOutput(job.output, [&lines](const WritePiece& write) { WriteJoinedLines(lines, OUTPUT_PIECE_SIZE, write); });
 }
 
-// An input as messages that point at its lines name it.
+// An input as messages that point at its lines name it: FILE in FILE:LINE,
+// which stays one line whatever the name holds.
 std::string SourceName(const std::string& input)
 {
-    return input == STANDARD_STREAM ? "standard input" : input;
+    return input == STANDARD_STREAM ? "standard input" : Escaped(input);
 }
 
 // Packing drops, as its rules say, what a token file cannot hold; the user

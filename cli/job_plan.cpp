@@ -16,7 +16,7 @@ FileKind KindOf(const Arguments& arguments, const std::string& input)
         return KindOfPath(input);
     if (std::optional<FileKind> kind = KindFromTag(*arguments.as))
         return *kind;
-    throw UsageError("--as takes T, eT, O or eO, not \"" + *arguments.as + "\"");
+    throw UsageError("--as takes T, eT, O or eO, not " + Quoted(*arguments.as));
 }
 
 std::string OutputPath(const Arguments& arguments, const CommandRules& rules, const Job& job)

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "common/file_io.h"
+#include "common/quoted.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ int Run(const std::vector<std::string>& words)
     }
     const Command* command = FindCommand(words[0]);
     if (!command)
-        throw UsageError("unknown command \"" + words[0] + "\"");
+        throw UsageError("unknown command " + Quoted(words[0]));
     const std::vector<std::string> rest(words.begin() + 1, words.end());
     if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
         PrintUsage(stdout);

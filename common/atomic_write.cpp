@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "common/file_descriptor.h"
+#include "common/quoted.h"
 
 namespace {
 
@@ -312,8 +313,8 @@ bool SetFinalMode(int fd, const struct stat* existing)
         Fail("Cannot create file", path, error);
     const std::string folder(DirectoryOf(target));
     Fail("Cannot write file", path,
-         "cannot create a file in the folder \"" + (folder.empty() ? std::string(".") : folder) +
-             "\": " + std::strerror(error));
+         "cannot create a file in the folder " + Quoted(folder.empty() ? std::string(".") : folder) + ": " +
+             std::strerror(error));
 }
 
 } // namespace
