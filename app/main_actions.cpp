@@ -1,7 +1,11 @@
 #include "app/main_actions.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/ascii_case.h"
 #include "common/file_io.h"
@@ -55,12 +59,25 @@ std::string Capitalised(std::string text)
     return text;
 }
 
+// A report's lines by line of the text, as many as a screen shows, and
+// the count of the rest.
+constexpr std::size_t SCREENFUL = 12;
+
+void AppendByLine(std::string& report, const std::vector<CompileError>& lines, std::string_view line,
+                  std::string_view end, std::string_view rest)
+{
+    for (std::size_t i = 0; i < std::min(lines.size(), SCREENFUL); ++i)
+        report.append("\n").append(line).append(std::to_string(lines[i].line)).append(": ").append(lines[i].reason)
+            .append(end);
+    if (lines.size() > SCREENFUL)
+        report.append("\n(").append(std::to_string(lines.size() - SCREENFUL)).append(" more ").append(rest).append(")");
+}
+
 // The faults of a text that does not compile, a line each.
 std::string FaultsByLine(const std::vector<CompileError>& errors)
 {
     std::string faults = "the text does not compile:";
-    for (const CompileError& error : errors)
-        faults += "\nline " + std::to_string(error.line) + ": " + error.reason;
+    AppendByLine(faults, errors, "line ", "", "faults");
     return faults;
 }
 
@@ -187,8 +204,7 @@ std::string MainActions::CompiledNote(const CompileResult& result) const
             .append(", ")
             .append(RenamesText(result.renamed))
             .append(".");
-    for (const CompileError& warning : result.warnings)
-        note.append("\nLine ").append(std::to_string(warning.line)).append(": ").append(warning.reason).append(".");
+    AppendByLine(note, result.warnings, "Line ", ".", "warnings");
     return note;
 }
 

@@ -513,6 +513,28 @@ TEST_F(MainActionsTest, ATextThatDoesNotCompileFailsByLineWithTheCursorOnTheFirs
     EXPECT_TRUE(view_.edited);
 }
 
+// However many faults a text has, the report holds a screenful of them and
+// counts the rest, and each quotes at most the start of a long line.
+TEST_F(MainActionsTest, AReportOfManyFaultsShowsAScreenfulAndCountsTheRest)
+{
+    Load("O.ABC", SampleObjectFile());
+    LineList lines = view_.lines;
+    const auto action = std::ranges::find(lines, "DEFINE ACTION");
+    ASSERT_NE(action, lines.end());
+    lines.insert(action + 1, 30, "FROBNICATE" + std::string(250000, 'E'));
+    view_.Edit(lines);
+    view_.saveAnswer = files_.Path("O.NEW");
+    try {
+        actions_.btnSaveAsObjectClick();
+        ADD_FAILURE() << "the text compiled";
+    } catch (const FileError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(std::ranges::count(message, '\n'), 13) << message;
+        EXPECT_NE(message.find("\n(8 more faults)"), std::string::npos) << message;
+        EXPECT_LT(message.size(), 2000u);
+    }
+}
+
 TEST_F(MainActionsTest, ConvertWritesTheOtherEditionAndKeepsTheLoadedFile)
 {
     const QZByteArray plain = SampleObjectFile();
