@@ -47,7 +47,7 @@ public:
         ownDirect_ = DecompileDirect(file, eEdition);
         direct_ = &ownDirect_;
         if (form == ScriptForm::Tidied) {
-            ownTidied_ = TracedLines(ownDirect_.lines);
+            ownTidied_ = TracedLines(std::move(ownDirect_.lines));
             TidyStructure(ownTidied_);
             CompileErrors none;
             ownScript_ = ReadScriptText(ownTidied_.lines, none, ScriptForm::Tidied);
@@ -135,7 +135,8 @@ void CheckScan(const Program& program, const LaidOut& laid, const DecodedFile& d
                                      : items.empty()  ? routine.headingLine
                                                       : items.back().line;
             faults.Add(line, i < read->lines.size()
-                                 ? "the code here would read back as " + Quoted(direct.lines[read->lines[i]]) +
+                                 ? "the code here would read back as " +
+                                       QuotedLine(CodeLineAt(laid.file, direct.code[read->lines[i]].offset, LoadBase(eEdition))) +
                                        " in " + RoutineName(routine.type, routine.kind)
                                  : "the code from this line on would not read back in " +
                                        RoutineName(routine.type, routine.kind));
@@ -149,8 +150,8 @@ void CheckScan(const Program& program, const LaidOut& laid, const DecodedFile& d
 
 // The tidied text read back against the text, statement for statement,
 // with label names taken one for one: the decoder names each label by its
-// place. The text's UNKNOWN COMMANDs are no statement: the tidied form
-// never shows one.
+// place. UNKNOWN COMMANDs are no statement on either side: the tidy pass
+// drops them, but for those past 0xFFFF, whose offsets it cannot take off.
 class TidiedComparison {
 public:
     TidiedComparison(const ScriptText& text, const ScriptText& decoded, const Program& program, Faults& faults)
@@ -178,32 +179,33 @@ public:
     std::vector<RenamedLabel> renamed;
 
 private:
-    // A LABEL written anew that no GOTO names is no statement either: the
-    // decoder shows none.
-    std::vector<const TextLine*> Statements(const std::vector<TextLine>& lines) const
+    // Of the text, a LABEL written anew that no GOTO names is no statement
+    // either: the decoder shows none.
+    std::vector<const TextLine*> Statements(const std::vector<TextLine>& lines, bool written) const
     {
         std::vector<const TextLine*> statements;
         for (const TextLine& line : lines)
-            if (line.text != UNKNOWN_COMMAND && !std::ranges::binary_search(unnamed_, line.number))
+            if (line.text != UNKNOWN_COMMAND && !(written && std::ranges::binary_search(unnamed_, line.number)))
                 statements.push_back(&line);
         return statements;
     }
 
-    bool SameLines(const std::vector<TextLine>& written, const std::vector<TextLine>& back, std::size_t heading)
+    bool SameLines(const std::vector<TextLine>& written, const std::vector<TextLine>& decoded, std::size_t heading)
     {
-        const std::vector<const TextLine*> text = Statements(written);
+        const std::vector<const TextLine*> text = Statements(written, true);
+        const std::vector<const TextLine*> back = Statements(decoded, false);
         for (std::size_t i = 0; i < std::max(text.size(), back.size()); ++i) {
             const std::size_t line = i < text.size() ? text[i]->number : text.empty() ? heading : text.back()->number;
             if (i >= text.size()) {
-                faults_.Add(line, "the file would read back with " + Quoted(back[i].text) + " after this line");
+                faults_.Add(line, "the file would read back with " + QuotedLine(back[i]->text) + " after this line");
                 return false;
             }
             if (i >= back.size()) {
                 faults_.Add(line, "the file would read back without this line");
                 return false;
             }
-            if (!Matches(*text[i], back[i].text)) {
-                faults_.Add(line, "the file would read back with " + Quoted(back[i].text) + " in place of this line");
+            if (!Matches(*text[i], back[i]->text)) {
+                faults_.Add(line, "the file would read back with " + QuotedLine(back[i]->text) + " in place of this line");
                 return false;
             }
         }
@@ -264,11 +266,12 @@ Changes ChangesFrom(const Program& program, const LaidOut& laid, const Reference
 {
     Changes changes;
     changes.author = program.authorEdited && reference.Given();
-    for (int t = 0; t < TYPE_COUNT; ++t) {
-        const TypeText& type = reference.Script().types[static_cast<std::size_t>(t)];
-        if (program.flags[static_cast<std::size_t>(t)] !=
-            std::array<std::uint8_t, 3>{type.firstFlags, type.secondFlags, type.userFlags})
-            changes.flags.push_back(t);
+    for (std::size_t t = 0; t < TYPE_COUNT; ++t) {
+        const QZByteArray& file = reference.File();
+        if (program.flags[t] != std::array<std::uint8_t, 3>{HeaderByte(file, FIRST_FLAGS + t),
+                                                            HeaderByte(file, SECOND_FLAGS + t),
+                                                            HeaderByte(file, USER_FLAGS + t)})
+            changes.flags.push_back(static_cast<int>(t));
     }
     for (std::size_t r = 0; r < program.routines.size(); ++r) {
         const Routine& routine = program.routines[r];
@@ -283,6 +286,21 @@ Changes ChangesFrom(const Program& program, const LaidOut& laid, const Reference
     }
     changes.identical = laid.file == reference.File();
     return changes;
+}
+
+// The tidy pass reads the author line as any other: "GOTO 0x" in a name
+// is a jump to it, which it names by a label that it adds. Such a name
+// cannot come back as written.
+void FaultAuthorTidied(const std::string& author, CompileErrors& errors)
+{
+    const std::string line = std::string(AUTHOR_PREFIX) + author;
+    LineList tidied = {line};
+    TidyLines(tidied);
+    if (tidied.size() == 1 && tidied.front() == line)
+        return;
+    errors.Add(1, "the tidy pass reads this name as a jump: the file would read back with " +
+                      QuotedLine(tidied.front()) + " and " + QuotedLine(tidied.back()) +
+                      "; write the name otherwise, or compile the direct text");
 }
 
 CompileResult Refused(const CompileErrors& errors)
@@ -301,28 +319,33 @@ CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteAr
     if (errors.Any())
         return Refused(errors);
     try {
-        const Reference base(reference ? *reference : BlankObjectFile(), eEdition, text.form, reference != nullptr);
+        Reference base(reference ? *reference : BlankObjectFile(), eEdition, text.form, reference != nullptr);
         Program program = ReadProgram(text, base, eEdition, errors);
         if (program.authorEdited && !FitsAuthorField(program.author))
             errors.Add(1, "the author's name holds at most 16 characters, each a printable ASCII character");
+        else if (program.authorEdited && text.form == ScriptForm::Tidied)
+            FaultAuthorTidied(program.author, errors);
         if (errors.Any())
             return Refused(errors);
         LaidOut laid = LayOut(program, base, errors);
         if (errors.Any())
             return Refused(errors);
         Faults faults(program, errors);
+        if (laid.file != base.File())
+            base.DropText(); // the check's decoding takes its place
         const DecodedFile decoded(laid.file, base, eEdition, text.form);
         CheckScan(program, laid, decoded, eEdition, faults);
-        TidiedComparison comparison(text, decoded.Script(), program, faults);
-        if (!errors.Any() && text.form == ScriptForm::Tidied)
+        CompileResult result;
+        if (!errors.Any() && text.form == ScriptForm::Tidied) {
+            TidiedComparison comparison(text, decoded.Script(), program, faults);
             comparison.Run();
+            result.renamed = std::move(comparison.renamed);
+        }
         if (errors.Any())
             return Refused(errors);
-        CompileResult result;
         result.warnings = program.warnings;
         WarnOfRunningOn(program, result.warnings);
         std::ranges::stable_sort(result.warnings, {}, &CompileError::line);
-        result.renamed = std::move(comparison.renamed);
         result.changes = ChangesFrom(program, laid, base);
         result.file = std::move(laid.file);
         return result;

@@ -28,6 +28,9 @@ public:
 
     bool Any() const { return !errors_.empty(); }
 
+    // No more is told: a search for further faults can stop.
+    bool Full() const { return errors_.size() == MOST; }
+
     // In the order of their lines.
     std::vector<CompileError> Sorted() const
     {

@@ -118,6 +118,35 @@ TEST(CompileOntoReference, AnEditKeepsTheCodeFormsOfTheLinesAroundIt)
     }
 }
 
+// A reference that runs past address 0xFFFF keeps its bytes there: its text
+// gives it back, and an edit that keeps every length compiles. One that
+// lengthens the code is refused, as no code may be moved there.
+TEST(CompileOntoReference, KeepsTheBytesOfAReferencePastTheLastAddress)
+{
+    SampleOptions options;
+    options.size = 70000; // 0x5AC0 + 70000 is 0x16BB0
+    const QZByteArray reference = GenerateObjectFile(options);
+    for (const bool tidy : {false, true}) {
+        SCOPED_TRACE(tidy ? "tidied" : "direct");
+        const LineList text = Decompile(reference, false, tidy);
+        EXPECT_EQ(CompileScript(text, false, &reference).file, reference);
+
+        LineList turned = text;
+        const auto look = std::ranges::find_if(turned, [](const std::string& line) { return line.ends_with("LOOK(S)"); });
+        ASSERT_NE(look, turned.end());
+        look->replace(look->size() - 2, 1, "N");
+        const CompileResult kept = CompileScript(turned, false, &reference);
+        EXPECT_EQ(kept.errors, std::vector<CompileError>());
+        EXPECT_EQ(kept.file.size(), reference.size());
+
+        const std::size_t first = static_cast<std::size_t>(std::ranges::find(text, "DEFINE ACTION") - text.begin()) + 1;
+        const LineList lengthened = Inserted(text, first, {"SCORE(1)"});
+        const CompileResult result = CompileScript(lengthened, false, &reference);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_NE(result.errors[0].reason.find("past address 0xFFFF"), std::string::npos) << result.errors[0].reason;
+    }
+}
+
 // A refusal names the line the user edited, and what to change there.
 TEST(CompileOntoReference, RefusesAnEditOnTheLineEdited)
 {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/hex.h"
 #include "common/object_layout.h"
 #include "converter/convert.h"
 #include "decompiler/decompile.h"
@@ -229,13 +230,13 @@ TEST(CompileScript, RefusesEachFaultWithItsLine)
         const char* fault;
         LineList typeLines;
         std::size_t item; // of the line at fault
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"unknown statement", {"DEFINE ACTION", "LOOK(F)", "JUMP", "END"}, 2, "unknown statement \"JUMP\""},
         {"operand out of range", {"DEFINE ACTION", "SCORE(256)", "END"}, 1, "the operand \"256\" of \"SCORE(256)\""},
         {"operand misspelled", {"DEFINE ACTION", "MOVE(X)", "END"}, 1, "the operand \"X\""},
         {"chance misspelled", {"DEFINE ACTION", "IF CHANCE(50.0%)", "ENDIF", "END"}, 1, "the operand \"50.0%\""},
-        {"jump to a missing label", {"DEFINE ACTION", "GOTO Away", "END"}, 1, "GOTO Away names no LABEL Away"},
+        {"jump to a missing label", {"DEFINE ACTION", "GOTO Away", "END"}, 1, "\"GOTO Away\" names no \"LABEL Away\""},
         {"doubled label", {"DEFINE ACTION", "LABEL A", "END", "LABEL A", "GOTO A"}, 3, "\"LABEL A\" stands twice"},
         {"IF block past a branch's reach",
          Joined({{"DEFINE ACTION", "IF KEY"}, Repeated("SCORE(1)", 26), {"ENDIF", "END"}}), 1,
@@ -243,6 +244,10 @@ TEST(CompileScript, RefusesEachFaultWithItsLine)
         {"ELSE without IF", {"DEFINE ACTION", "LOOK(F)", "ELSE", "END"}, 2, "ELSE outside any IF"},
         {"ENDIF without IF", {"DEFINE ACTION", "LOOK(F)", "ENDIF", "END"}, 2, "ENDIF without an open IF"},
         {"IF without ENDIF", {"DEFINE ACTION", "IF KEY", "END"}, 1, "this IF has no ENDIF"},
+        {"the outer IF left open", {"DEFINE ACTION", "LOOK(F)", "IF KEY", "IF MOVING", "ENDIF", "END"}, 2,
+         "this IF has no ENDIF"},
+        {"a long line quoted in part", {"DEFINE ACTION", "MOVE(" + std::string(100000, 'E') + ")", "END"}, 1,
+         "of \"MOVE(" + std::string(55, 'E') + "…\" is out of range"},
         {"IF open at a label", {"DEFINE ACTION", "IF KEY", "LABEL A", "GOTO A", "ENDIF"}, 2, "a LABEL inside an IF block"},
         {"an ENDIF that no branch can make", {"DEFINE ACTION", "IF HITBY", "SCORE(1)", "ENDIF", "END"}, 3,
          "the file would read back with \"END\" in place of this line"},
@@ -267,6 +272,10 @@ TEST(CompileScript, RefusesTheShapeOfTheTextWithItsLine)
 {
     LineList longAuthor = Script({});
     longAuthor[0] = "Author: ABCDEFGHIJKLMNOPQ";
+    // The tidy pass reads the author line as any other, "GOTO 0x00F0" as a
+    // jump that it names by a label.
+    LineList jumpingAuthor = Script({{0, {"DEFINE ACTION", "END"}}});
+    jumpingAuthor[0] = "Author: GOTO 0x00F0";
     LineList noAuthor = Script({});
     noAuthor[0] = "Fred";
     LineList missingName = Script({});
@@ -277,6 +286,9 @@ TEST(CompileScript, RefusesTheShapeOfTheTextWithItsLine)
         const char* reason;
     } cases[] = {
         {longAuthor, 1, "at most 16 characters"},
+        {jumpingAuthor, 1,
+         "the tidy pass reads this name as a jump: the file would read back with \"Author: GOTO Label00F0\" and"
+         " \"LABEL Label00F0\""},
         {noAuthor, 1, "the first line is the author line"},
         {missingName, 6, "expected \"NAME Character1\", not \"DEFINE TYPE\""},
     };
@@ -286,6 +298,48 @@ TEST(CompileScript, RefusesTheShapeOfTheTextWithItsLine)
         EXPECT_EQ(result.errors[0], (CompileError{c.line, result.errors[0].reason}));
         EXPECT_NE(result.errors[0].reason.find(c.reason), std::string::npos) << result.errors[0].reason;
     }
+}
+
+// An author's name comes back as written, where the form compiled lets it:
+// the direct form has no tidy pass, and a label's name is no jump.
+TEST(CompileScript, KeepsAnAuthorsNameThatComesBack)
+{
+    for (const auto& [author, tidy] : {std::pair{"Author: GOTO 0x00F0", false}, std::pair{"Author: GOTO Label00F0", true},
+                                        std::pair{"Author: 0100: LOOK", true}}) {
+        SCOPED_TRACE(author);
+        LineList text = Script({{0, {"DEFINE ACTION", tidy ? "END" : "00F0: END"}}});
+        text[0] = author;
+        const CompileResult result = Compiled(text);
+        EXPECT_EQ(Decompile(result.file, false, tidy)[0], author);
+    }
+}
+
+// Code that would reach past address 0xFFFF, where the game loads nothing,
+// is refused on the line that crosses it, in either form and edition.
+TEST(CompileScript, RefusesCodePastTheLastAddress)
+{
+    constexpr std::size_t LOOK_BYTES = 3; // 20 EA 17, and 4C EA 17 ending the routine
+    for (const bool eEdition : {false, true})
+        for (const bool direct : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (eEdition ? "e edition" : "plain edition") << (direct ? ", direct" : ""));
+            const std::size_t room = HIGHEST_ADDRESS + 1 - LoadBase(eEdition);
+            const std::size_t fits = (room - CODE_AREA) / LOOK_BYTES;
+            for (const std::size_t count : {fits, fits + 1}) {
+                LineList lines = {"DEFINE ACTION"};
+                for (std::size_t k = 0; k < count; ++k)
+                    lines.push_back(direct ? Hex(CODE_AREA + LOOK_BYTES * k, 4) + ": LOOK(F)" : "LOOK(F)");
+                const CompileResult result = CompileScript(Script({{0, lines}}), eEdition);
+                if (count == fits) {
+                    EXPECT_EQ(result.errors, std::vector<CompileError>());
+                    EXPECT_EQ(result.file.size(), CODE_AREA + LOOK_BYTES * fits);
+                    continue;
+                }
+                ASSERT_EQ(result.errors.size(), 1u);
+                EXPECT_EQ(result.errors[0].line, FIRST_TYPE_LINE + count);
+                EXPECT_NE(result.errors[0].reason.find("past address 0xFFFF"), std::string::npos)
+                    << result.errors[0].reason;
+            }
+        }
 }
 
 // Each faulty line is reported, in order, up to twenty.

@@ -33,6 +33,8 @@ struct Hunk {
     std::size_t newLength = 0;
 };
 
+constexpr std::string_view PAST_LAST_ADDRESS = "the code would reach past address 0xFFFF, the last a file can hold";
+
 // The most rounds of taking the next code of the items the scan misreads:
 // each round takes one more for each of them, and a line has a few at most.
 constexpr int MOST_ROUNDS = 16;
@@ -78,13 +80,13 @@ private:
     std::size_t EditedLineNear(std::size_t r, std::size_t i) const
     {
         const std::vector<Item>& items = program_.routines[r].items;
-        std::optional<std::size_t> nearest;
-        for (std::size_t j = 0; j < items.size(); ++j) {
-            const std::size_t distance = j > i ? j - i : i - j;
-            if (items[j].IsNew() && (!nearest || distance < (*nearest > i ? *nearest - i : i - *nearest)))
-                nearest = j;
+        for (std::size_t distance = 0; distance <= i || i + distance < items.size(); ++distance) {
+            if (distance <= i && items[i - distance].IsNew())
+                return items[i - distance].line;
+            if (i + distance < items.size() && items[i + distance].IsNew())
+                return items[i + distance].line;
         }
-        return items[nearest ? *nearest : i].line;
+        return items[i].line;
     }
 
     void FindHunks()
@@ -250,20 +252,53 @@ private:
             cursor = std::max(cursor, hunk.refEnd);
         }
         CopyReference(cursor, reference_.File().size());
-        for (std::size_t r = 0; r < program_.routines.size(); ++r)
-            for (std::size_t i = 0; i < program_.routines[r].items.size(); ++i)
+        if (FaultPastLastAddress())
+            return;
+        for (std::size_t r = 0; r < program_.routines.size() && !errors_.Full(); ++r)
+            for (std::size_t i = 0; i < program_.routines[r].items.size() && !errors_.Full(); ++i)
                 WriteItem(r, i);
+    }
+
+    // A file whose end the layout takes past address 0xFFFF, which the game
+    // cannot load, told once: on the line of the first item placed across
+    // it, or else (when only bytes after the code pass it) of the last new
+    // one. Bytes the reference already holds there stay as they are.
+    bool FaultPastLastAddress()
+    {
+        const std::size_t room = HIGHEST_ADDRESS + 1 - loadBase_;
+        if (out_.file.size() <= std::max(room, reference_.File().size()))
+            return false;
+        std::optional<std::pair<std::size_t, std::size_t>> firstAcross;
+        std::optional<std::pair<std::size_t, std::size_t>> lastNew;
+        const auto at = [this](const std::pair<std::size_t, std::size_t>& item) {
+            return out_.offsets[item.first][item.second];
+        };
+        for (std::size_t r = 0; r < program_.routines.size(); ++r) {
+            const std::vector<Item>& items = program_.routines[r].items;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const std::pair item(r, i);
+                const bool moved = !items[i].kept || items[i].kept->offset != at(item);
+                if (moved && at(item) + LengthOf(items[i]) > room && (!firstAcross || at(item) < at(*firstAcross)))
+                    firstAcross = item;
+                if (items[i].IsNew() && (!lastNew || at(item) > at(*lastNew)))
+                    lastNew = item;
+            }
+        }
+        const auto blamed = firstAcross ? firstAcross : lastNew;
+        if (!blamed)
+            errors_.Add(1, std::string(PAST_LAST_ADDRESS));
+        else if (const Item& item = program_.routines[blamed->first].items[blamed->second]; item.IsNew())
+            errors_.Add(item.line, std::string(PAST_LAST_ADDRESS));
+        else
+            errors_.Add(item.line, "the code written anew before this line's moves it past address 0xFFFF, the last"
+                                   " a file can hold");
+        return true;
     }
 
     void WriteItem(std::size_t r, std::size_t i)
     {
         const Item& item = program_.routines[r].items[i];
         const std::size_t at = out_.offsets[r][i];
-        const bool moved = !item.kept || item.kept->offset != at;
-        if (moved && at + LengthOf(item) - 1 + loadBase_ > HIGHEST_ADDRESS) {
-            errors_.Add(EditedLineNear(r, i), "the code would reach past address 0xFFFF, the last a file can hold");
-            return;
-        }
         const std::optional<std::size_t> target = Resolve(item.target);
         Code& code = out_.codes[r][i];
         code = item.code;
@@ -325,12 +360,11 @@ private:
 
     void ReportMisread(std::size_t r, std::size_t i)
     {
-        LineList read;
-        AppendCodeLine(out_.file, out_.offsets[r][i], loadBase_, read);
-        const std::string statement = read.front().substr(read.front().find(": ") + 2);
+        const std::string read = CodeLineAt(out_.file, out_.offsets[r][i], loadBase_);
+        const std::string statement = read.substr(read.find(": ") + 2);
         errors_.Add(EditedLineNear(r, i), "the code of line " + std::to_string(program_.routines[r].items[i].line) +
                                               " and the code after it would read back as one statement, " +
-                                              Quoted(statement) + ": change one of them");
+                                              QuotedLine(statement) + ": change one of them");
     }
 
     void WriteHeaderByte(std::size_t offset, std::uint8_t value)

@@ -21,7 +21,7 @@ Reference::Reference(QZByteArray file, bool eEdition, ScriptForm form, bool give
         script_ = ReadDecodedText(direct_.lines, ScriptForm::Direct);
         return;
     }
-    tidied_ = TracedLines(direct_.lines);
+    tidied_ = TracedLines(std::move(direct_.lines));
     TidyStructure(tidied_);
     script_ = ReadDecodedText(tidied_.lines, ScriptForm::Tidied);
 }
@@ -30,6 +30,13 @@ std::uint32_t Reference::Origin(const TextLine& line) const
 {
     const std::size_t index = line.number - 1;
     return form_ == ScriptForm::Direct ? static_cast<std::uint32_t>(index) : tidied_.origins[index];
+}
+
+void Reference::DropText()
+{
+    tidied_ = {};
+    script_ = {};
+    direct_.lines = {};
 }
 
 const DirectRoutine* Reference::DirectRoutineOf(int type, BlockKind kind) const

@@ -31,13 +31,18 @@ public:
     bool Given() const { return given_; }
     // The text in the form compiled, read.
     const ScriptText& Script() const { return script_; }
-    // The direct text's lines, with what the scan read at each.
+    // What the scan read at each direct line, and its routines; the lines
+    // themselves only in the direct form (the tidied text is made of them).
     const DirectText& Direct() const { return direct_; }
 
     // Where a line of Script() came from, as a number of a direct line
     // (from 0): its own in the direct form; in the tidied form the one the
     // tidy pass made it from, or put it in before (AT_END after the last).
     std::uint32_t Origin(const TextLine& line) const;
+
+    // Lets go of the text, Script() and Origin() with it, for the memory of
+    // decoding another file.
+    void DropText();
 
     // A routine's direct lines, or nothing for a routine the reference has not.
     const DirectRoutine* DirectRoutineOf(int type, BlockKind kind) const;

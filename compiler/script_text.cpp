@@ -54,8 +54,10 @@ public:
         if (!stopped_ && Peek())
             Fault(Peek()->number, "a line after the last type, Character31");
         script_.form = form ? *form : IsDirect() ? ScriptForm::Direct : ScriptForm::Tidied;
-        if (script_.form == ScriptForm::Tidied)
+        if (script_.form == ScriptForm::Tidied) {
+            DropLeftOffsets();
             SplitOffTrailingLabels();
+        }
         return std::move(script_);
     }
 
@@ -92,9 +94,8 @@ private:
             ++next_;
             return true;
         }
-        const std::string found = line ? ", not \"" + std::string(line->text) + "\"" : " here";
-        Stop(line ? line->number : std::max<std::size_t>(lines_.size(), 1),
-             "expected \"" + std::string(wanted) + "\"" + found);
+        const std::string found = line ? ", not " + QuotedLine(line->text) : " here";
+        Stop(line ? line->number : std::max<std::size_t>(lines_.size(), 1), "expected " + Quoted(wanted) + found);
         return false;
     }
 
@@ -138,7 +139,7 @@ private:
                     {line->text == HITS_LINE ? BlockKind::Hits : BlockKind::Action, line->number, {}});
             } else if (const auto flag = ReadFlagLine(line->text, type)) {
                 if (flag->order <= lastOrder)
-                    Fault(line->number, Quoted(line->text) +
+                    Fault(line->number, QuotedLine(line->text) +
                                             " stands out of place: flags go by bit, as the decompiler writes them,"
                                             " each once");
                 lastOrder = flag->order;
@@ -146,7 +147,7 @@ private:
             } else if (t == TYPE_COUNT - 1 && line->text.starts_with(LABEL_PREFIX)) {
                 script_.trailingLabels.push_back(*line);
             } else {
-                Fault(line->number, Quoted(line->text) +
+                Fault(line->number, QuotedLine(line->text) +
                                         " is no flag, and code goes under DEFINE ACTION or DEFINE HITS");
             }
             ++next_;
@@ -156,7 +157,7 @@ private:
     void ReadBlockLine(std::vector<RoutineText>& routines, const TextLine& line)
     {
         if (line.text.starts_with("NAME ") || line.text == "DEFINE TYPE") {
-            Stop(line.number, "expected a separator line before \"" + std::string(line.text) + "\"");
+            Stop(line.number, "expected a separator line before " + QuotedLine(line.text));
             return;
         }
         if (line.text == "DEFINE ACTION") {
@@ -170,6 +171,17 @@ private:
             return;
         }
         routines.back().lines.push_back(line);
+    }
+
+    // The offsets the tidy pass leaves, of five digits, past 0xFFFF: its
+    // lines read as the rest of them.
+    void DropLeftOffsets()
+    {
+        for (TypeText& type : script_.types)
+            for (RoutineText& routine : type.routines)
+                for (TextLine& line : routine.lines)
+                    if (const std::optional<OffsetLine> offsetLine = ReadOffsetLine(line.text))
+                        line.text = offsetLine->statement;
     }
 
     // The last type's block ends in the labels that name no place: the
@@ -189,16 +201,18 @@ private:
         lines.erase(label, lines.end());
     }
 
-    // Code lines with offsets are the direct form. A text without code
-    // lines reads the same in both forms, but for the tidy pass's blank
-    // lines and indentation.
+    // Code lines with offsets of four digits are the direct form: the tidy
+    // pass takes those off and leaves only the longer ones, past 0xFFFF. A
+    // text without code lines reads the same in both forms, but for the
+    // tidy pass's blank lines and indentation.
     bool IsDirect() const
     {
+        constexpr std::size_t DIGITS = 4;
         bool anyCode = false;
         for (const TypeText& type : script_.types) {
             for (const RoutineText& routine : type.routines) {
                 for (const TextLine& line : routine.lines)
-                    if (ReadOffsetLine(line.text))
+                    if (line.text.find(": ") == DIGITS && ReadOffsetLine(line.text))
                         return true;
                 anyCode = anyCode || !routine.lines.empty();
             }

@@ -190,7 +190,7 @@ public:
         if (!reading.codes.empty())
             reading.fault.clear();
         else if (reading.fault.empty())
-            reading.fault = "unknown statement " + Quoted(text);
+            reading.fault = "unknown statement " + QuotedLine(text);
         return reading;
     }
 
@@ -318,13 +318,13 @@ private:
                                                : ReadOperand(*piece->form, written, piece->text);
             if (!value) {
                 if (fault.empty())
-                    fault = "the operand " + Quoted(written) + " of " + Quoted(text) +
+                    fault = "the operand " + QuotedLine(written) + " of " + QuotedLine(text) +
                             " is out of range or misspelled";
                 return false;
             }
             code.values[piece->operand] = *value;
             if (!piece->vanished && written == piece->text)
-                note = Quoted(text) + " names by " + std::string(written) +
+                note = QuotedLine(text) + " names by " + std::string(written) +
                        " a byte the text has no word for; " + std::to_string(*value) +
                        " is written, which reads back the same";
             else if ((chance = piece->form == OperandForm::Chance && *value % EXACT_CHANCE_STEP != 0))
@@ -479,6 +479,13 @@ std::optional<CodeBytes> WriteCode(const Code& code, std::size_t p, std::uint32_
         }
     }
     return out;
+}
+
+std::string CodeLineAt(const QZByteArray& file, std::size_t p, std::uint32_t loadBase)
+{
+    LineList read;
+    AppendCodeLine(file, p, loadBase, read);
+    return read.front();
 }
 
 Code ReadCode(const ScannedCode& scanned, std::span<const std::uint8_t> file, std::uint32_t loadBase)

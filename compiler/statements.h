@@ -89,6 +89,9 @@ struct CodeBytes {
 };
 std::optional<CodeBytes> WriteCode(const Code& code, std::size_t p, std::uint32_t loadBase, std::string& fault);
 
+// The direct line the scan reads at file offset p, its offset in front.
+std::string CodeLineAt(const QZByteArray& file, std::size_t p, std::uint32_t loadBase);
+
 // The code the scan read in a file: its template and operand values.
 Code ReadCode(const ScannedCode& scanned, std::span<const std::uint8_t> file, std::uint32_t loadBase);
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/hex.h"
@@ -289,6 +289,8 @@ private:
                 const std::string_view statement = offsetLine ? offsetLine->statement : line.text;
                 StatementReading reading = ReadStatement(statement, ScriptForm::Direct);
                 NoteNewLine(line.number, reading);
+                if (!TakeRoom(line.number, reading.codes))
+                    return;
                 item.codes = std::move(reading.codes);
                 targets[r].push_back(item.codes.empty() ? std::nullopt : TargetOf(item.codes.front()));
             }
@@ -405,8 +407,10 @@ private:
         for (std::size_t r = 0; r < pairs_.size(); ++r)
             referenceEntries[r] = ReferenceEntries(pairs_[r], attached[r]);
         FindShownTargets(referenceEntries);
-        for (std::size_t r = 0; r < pairs_.size(); ++r)
+        for (std::size_t r = 0; r < pairs_.size() && !outOfRoom_; ++r)
             pairs_[r].entries = TextEntries(r, referenceEntries[r], attached[r]);
+        if (outOfRoom_)
+            return;
         const std::map<std::string_view, Target> labels = TextLabels();
         for (std::size_t r = 0; r < pairs_.size(); ++r)
             MakeItems(r, labels);
@@ -486,7 +490,7 @@ private:
                 }
             }
         };
-        for (std::size_t i = 0; i < edited.size(); ++i) {
+        for (std::size_t i = 0; i < edited.size() && !outOfRoom_; ++i) {
             const TextLine& line = pair.text->lines[i];
             if (paired[i] != UNPAIRED) {
                 keep(paired[i], line.number);
@@ -533,6 +537,25 @@ private:
         }
     }
 
+    // Whether the code written anew still fits in the file, which reaches no
+    // further than 0xFFFF or the reference's end: counted in the shortest
+    // code of each line, a bound that the layout can only pass, so that a
+    // text past it is refused at once, before its further lines cost time
+    // and memory.
+    bool TakeRoom(std::size_t line, const std::vector<Code>& codes)
+    {
+        if (codes.empty())
+            return true;
+        newBytes_ += CodeLength(*std::ranges::min_element(codes, {}, CodeLength));
+        const std::size_t room = std::max<std::size_t>(HIGHEST_ADDRESS + 1 - reference_.LoadBase(),
+                                                       reference_.File().size());
+        if (CODE_AREA + newBytes_ <= room)
+            return true;
+        errors_.Add(line, "the code would reach past address 0xFFFF, the last a file can hold, by this line");
+        outOfRoom_ = true;
+        return false;
+    }
+
     // An entry written anew, its codes kept apart.
     Entry NewEntry(Entry::Kind kind, std::size_t line, std::vector<Code> codes)
     {
@@ -569,6 +592,8 @@ private:
         }
         StatementReading reading = ReadStatement(line.text, ScriptForm::Tidied);
         NoteNewLine(line.number, reading);
+        if (!TakeRoom(line.number, reading.codes))
+            return;
         if (reading.codes.empty()) {
             entries.push_back(entry); // for the structure: its fault is told already
             return;
@@ -623,7 +648,7 @@ private:
             std::size_t items = 0;
             for (const Entry& entry : pairs_[r].entries) {
                 if (entry.kind == Entry::Kind::Label && !labels.try_emplace(entry.label, Target::Item(r, items)).second)
-                    errors_.Add(entry.line, Quoted(std::string(LABEL_PREFIX) + std::string(entry.label)) +
+                    errors_.Add(entry.line, QuotedLine(std::string(LABEL_PREFIX) + std::string(entry.label)) +
                                                 " stands twice: a label names one place");
                 items += entry.IsCode() ? 1 : 0;
             }
@@ -737,8 +762,8 @@ private:
         case Entry::Kind::Goto:
             if (const auto found = labels.find(entry.label); found != labels.end())
                 return found->second;
-            errors_.Add(entry.line, "GOTO " + std::string(entry.label) + " names no LABEL " +
-                                        std::string(entry.label) + " in the text");
+            errors_.Add(entry.line, QuotedLine(std::string(GOTO_PREFIX).append(entry.label)) + " names no " +
+                                        QuotedLine(std::string(LABEL_PREFIX).append(entry.label)) + " in the text");
             return {};
         default:
             return own ? Target::Reference(*own) : Target{};
@@ -753,10 +778,12 @@ private:
     std::vector<RoutinePair> pairs_;
     std::vector<std::optional<Code>> referenceCodes_; // by direct line, as read
     std::vector<std::vector<Code>> newCodes_;         // of the entries written anew
+    std::size_t newBytes_ = 0; // the least the code written anew takes
+    bool outOfRoom_ = false;
     std::optional<std::size_t> chanceWarning_; // among the warnings
     std::size_t moreChances_ = 0;
     std::vector<std::uint32_t> shownTargets_; // direct lines of the reference
-    std::set<std::string_view> namedLabels_;   // by the text's GOTOs
+    std::unordered_set<std::string_view> namedLabels_; // by the text's GOTOs
     // By routine, the reference's tidied lines whose structure is already
     // at fault there (as at the end of the text, where the tidy pass closes
     // the IFs before the last line), which the text may keep.
