@@ -33,9 +33,10 @@ run: release
 install: release
 	cmake --install $(BUILD)
 
-# The benchmark suite, then whole-process timing against a disassembler and
-# of compiling a 64 KB file's text, in the release build with the benchmarks
-# added.
+# The benchmark suite, then whole-process timing against a disassembler, of
+# compiling a 64 KB file's text, and of compiling hostile texts at two sizes
+# (which fails when the cost more than about doubles with the text), in the
+# release build with the benchmarks added.
 bench:
 	@tools/install-deps.sh bench
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORBLE_TESTS=OFF -DQUORBLE_WINDOW=ON -DQUORBLE_BENCH=ON
@@ -43,6 +44,7 @@ bench:
 	$(BUILD)/bin/quorble-bench
 	tools/bench-peer.sh $(BUILD)
 	tools/bench-compile.sh $(BUILD)
+	tools/bench-hostile.sh $(BUILD)
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang, ASan, UBSan; with
 # FUZZ_SANITIZE=OFF and another FUZZ_BUILD, a faster campaign without them).
