@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -133,6 +134,60 @@ Structure ReadStructure(const std::vector<Entry>& entries)
                                                   : "this IF has no ENDIF: put one where its block ends");
     return structure;
 }
+
+// The IFs written anew that an ELSE outside any IF may take (see
+// TakeSpareIf): each whose ENDIF, and the ENDIFs right after it, come
+// before a LABEL. An ELSE after that LABEL takes the nearest above not yet
+// taken. Made once for a routine, so that many such ELSEs cost no more than
+// one walk each.
+class SpareIfs {
+public:
+    SpareIfs(const std::vector<Entry>& entries, const Structure& structure) : nextLabel_(entries.size() + 1)
+    {
+        // Backwards: the first entry from each on that is no ENDIF, and
+        // the first LABEL after each.
+        std::vector<std::size_t> pastEndifs(entries.size() + 1, entries.size());
+        nextLabel_[entries.size()] = entries.size();
+        for (std::size_t e = entries.size(); e-- > 0;) {
+            pastEndifs[e] = entries[e].kind == Entry::Kind::Endif ? pastEndifs[e + 1] : e;
+            nextLabel_[e] = e + 1 < entries.size() && entries[e + 1].kind == Entry::Kind::Label ? e + 1
+                                                                                              : nextLabel_[e + 1];
+        }
+        for (std::size_t c = 0; c < entries.size(); ++c) {
+            const Entry& entry = entries[c];
+            const std::size_t close = structure.close[c];
+            if (entry.kind != Entry::Kind::If || entry.kept || entry.bareIf || close >= entries.size() ||
+                entries[close].kind != Entry::Kind::Endif)
+                continue;
+            const std::size_t label = pastEndifs[close + 1];
+            if (label < entries.size() && entries[label].kind == Entry::Kind::Label)
+                byLabel_.emplace_back(label, c);
+        }
+        std::ranges::sort(byLabel_);
+    }
+
+    // The IF the ELSE at entry e takes, taken; none where none is left.
+    // ELSEs come in the order of the text.
+    std::optional<std::size_t> Take(std::size_t e)
+    {
+        for (; next_ < byLabel_.size() && byLabel_[next_].first < e; ++next_)
+            open_.insert(byLabel_[next_].second);
+        if (open_.empty())
+            return std::nullopt;
+        const std::size_t c = *open_.rbegin();
+        open_.erase(std::prev(open_.end()));
+        return c;
+    }
+
+    // The first LABEL after entry e, or the end.
+    std::size_t NextLabel(std::size_t e) const { return nextLabel_[e]; }
+
+private:
+    std::vector<std::pair<std::size_t, std::size_t>> byLabel_; // LABEL, IF
+    std::size_t next_ = 0;
+    std::set<std::size_t> open_; // IFs an ELSE may take
+    std::vector<std::size_t> nextLabel_;
+};
 
 // A routine as the reference holds it and as the text gives it.
 struct RoutinePair {
@@ -433,6 +488,7 @@ private:
             structures.push_back(ReadStructure(referenceEntries[r]));
             for (const auto& [e, fault] : structures.back().faults)
                 inheritedFaults_[r].push_back(referenceEntries[r][e].shownAs);
+            std::ranges::sort(inheritedFaults_[r]);
             for (const Entry& entry : referenceEntries[r])
                 if (entry.IsCode())
                     offsets[r].push_back(ScannedAt(entry.direct).offset);
@@ -574,6 +630,8 @@ private:
         program_.editedLines.push_back(line.number);
         const Entry::Kind kind = KindOf(line.text);
         const bool jumps = kind == Entry::Kind::Goto || kind == Entry::Kind::Else;
+        if (jumps && !TakeRoom(line.number, {JumpCode()}))
+            return;
         Entry entry = NewEntry(kind, line.number, jumps ? std::vector<Code>{JumpCode()} : std::vector<Code>{});
         switch (entry.kind) {
         case Entry::Kind::Label:
@@ -634,7 +692,7 @@ private:
             const bool needsPlace = (entry.kind == Entry::Kind::Else && next.kind == Entry::Kind::Endif) ||
                                     (entry.kind == Entry::Kind::Label && next.kind == Entry::Kind::Label) ||
                                     (entry.kind == Entry::Kind::Label && joinedHitBy);
-            if (anyNew && needsPlace)
+            if (anyNew && needsPlace && TakeRoom(entry.line, {LoadContentsCode()}))
                 padded.push_back(NewEntry(Entry::Kind::Code, entry.line, {LoadContentsCode()}));
         }
         return padded;
@@ -678,11 +736,12 @@ private:
                 endifs[ScannedAt(entry.origin).offset] = structure.itemsBefore[e];
         }
         std::map<std::size_t, Target> spares; // by entry: targets an ELSE outside any IF needs
+        std::optional<SpareIfs> spareIfs;     // made for the first such ELSE
         for (const auto& [e, fault] : structure.faults) {
             const Entry& entry = entries[e];
-            if (entry.kept && std::ranges::count(inheritedFaults_[r], entry.shownAs) > 0)
+            if (entry.kept && std::ranges::binary_search(inheritedFaults_[r], entry.shownAs))
                 continue; // the reference's text reads so too
-            if (entry.kind != Entry::Kind::Else || !TakeSpareIf(r, entries, structure, e, spares))
+            if (entry.kind != Entry::Kind::Else || !TakeSpareIf(r, entries, structure, e, spareIfs, spares))
                 errors_.Add(entry.line, fault);
         }
         routine.items.reserve(structure.itemsBefore.back());
@@ -710,33 +769,22 @@ private:
     // to the next LABEL, where every IF is closed, or the routine's end. The
     // text cannot say which IF the ELSE belongs to: the user is told.
     bool TakeSpareIf(std::size_t r, const std::vector<Entry>& entries, const Structure& structure, std::size_t e,
-                     std::map<std::size_t, Target>& spares)
+                     std::optional<SpareIfs>& spareIfs, std::map<std::size_t, Target>& spares)
     {
         if (entries[e].kept)
             return true; // its jump keeps its target
-        for (std::size_t c = e; c-- > 0;) {
-            const Entry& candidate = entries[c];
-            const std::size_t close = structure.close[c];
-            if (candidate.kind != Entry::Kind::If || candidate.kept || candidate.bareIf || spares.contains(c) ||
-                close >= e || entries[close].kind != Entry::Kind::Endif)
-                continue;
-            std::size_t next = close + 1;
-            while (next < e && entries[next].kind == Entry::Kind::Endif)
-                ++next;
-            if (next == e || entries[next].kind != Entry::Kind::Label)
-                continue;
-            spares[c] = Target::Item(r, structure.itemsBefore[e] + 1);
-            std::size_t label = e + 1;
-            while (label < entries.size() && entries[label].kind != Entry::Kind::Label)
-                ++label;
-            spares[e] = Target::Item(r, structure.itemsBefore[std::min(label, entries.size())]);
-            program_.warnings.push_back(
-                {entries[e].line, "an ELSE outside any IF: it is compiled as the else part of the IF on line " +
-                                      std::to_string(candidate.line) +
-                                      ", which a LABEL closes; the text cannot show which IF it belongs to"});
-            return true;
-        }
-        return false;
+        if (!spareIfs)
+            spareIfs.emplace(entries, structure);
+        const std::optional<std::size_t> c = spareIfs->Take(e);
+        if (!c)
+            return false;
+        spares[*c] = Target::Item(r, structure.itemsBefore[e] + 1);
+        spares[e] = Target::Item(r, structure.itemsBefore[spareIfs->NextLabel(e)]);
+        program_.warnings.push_back(
+            {entries[e].line, "an ELSE outside any IF: it is compiled as the else part of the IF on line " +
+                                  std::to_string(entries[*c].line) +
+                                  ", which a LABEL closes; the text cannot show which IF it belongs to"});
+        return true;
     }
 
     // Where an entry's branch or jump goes: where the text's structure or

@@ -110,6 +110,21 @@ LineList LabelsOutOfOrder(std::size_t bytes)
     return std::move(text).Closed(1);
 }
 
+// ELSE after ELSE outside any IF, after an IF that a LABEL closes, which
+// the first of them may take.
+LineList ElsesOutsideIfs(std::size_t bytes)
+{
+    return OneRoutine(bytes, {"IF KEY", "ENDIF", "LABEL A"}, [](std::size_t) { return LineList{"ELSE"}; }, {"END"});
+}
+
+// Labels one after another, each pair of them padded, each named by a GOTO.
+LineList Labels(std::size_t bytes)
+{
+    return OneRoutine(
+        bytes, {},
+        [](std::size_t i) { return LineList{"LABEL L" + std::to_string(i), "GOTO L" + std::to_string(i)}; }, {"END"});
+}
+
 // IFs nested one in the next, as deep as the size allows.
 LineList NestedIfs(std::size_t bytes)
 {
@@ -159,6 +174,8 @@ const std::vector<HostileShape> HOSTILE_SHAPES = {
     {"one-if-elses", "one IF with ELSE after ELSE", OneIfManyElses},
     {"labels-hitby", "a label before each IF HITBY", LabelsBeforeHitBy},
     {"elses-across-types", "an ELSE left open in each type, closed in the next", ElsesAcrossTypes},
+    {"elses-outside-ifs", "ELSE after ELSE outside any IF", ElsesOutsideIfs},
+    {"labels", "a LABEL and a GOTO to it, again and again", Labels},
     {"labels-out-of-order", "labels named by offsets in no order, jumped to at random", LabelsOutOfOrder},
     {"nested-ifs", "IFs nested as deep as the size allows", NestedIfs},
     {"direct-long-block", "a direct text of one block as long as the size", DirectLongBlock},
