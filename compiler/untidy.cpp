@@ -344,7 +344,7 @@ private:
                 const std::string_view statement = offsetLine ? offsetLine->statement : line.text;
                 StatementReading reading = ReadStatement(statement, ScriptForm::Direct);
                 NoteNewLine(line.number, reading);
-                if (!TakeRoom(line.number, reading.codes))
+                if (!TakeRoom(line.number, reading.codes) || Stopped())
                     return;
                 item.codes = std::move(reading.codes);
                 targets[r].push_back(item.codes.empty() ? std::nullopt : TargetOf(item.codes.front()));
@@ -462,9 +462,9 @@ private:
         for (std::size_t r = 0; r < pairs_.size(); ++r)
             referenceEntries[r] = ReferenceEntries(pairs_[r], attached[r]);
         FindShownTargets(referenceEntries);
-        for (std::size_t r = 0; r < pairs_.size() && !outOfRoom_; ++r)
+        for (std::size_t r = 0; r < pairs_.size() && !Stopped(); ++r)
             pairs_[r].entries = TextEntries(r, referenceEntries[r], attached[r]);
-        if (outOfRoom_)
+        if (Stopped())
             return;
         const std::map<std::string_view, Target> labels = TextLabels();
         for (std::size_t r = 0; r < pairs_.size(); ++r)
@@ -541,12 +541,12 @@ private:
             // kept. Each is kept once at most.
             for (; hidden < referenceEntries.size() && attached[hidden] <= j; ++hidden) {
                 if (attached[hidden] == j) {
-                    entries.push_back(std::move(referenceEntries[hidden]));
-                    entries.back().line = line;
+                    referenceEntries[hidden].line = static_cast<std::uint32_t>(line);
+                    Push(entries, std::move(referenceEntries[hidden]));
                 }
             }
         };
-        for (std::size_t i = 0; i < edited.size() && !outOfRoom_; ++i) {
+        for (std::size_t i = 0; i < edited.size() && !Stopped(); ++i) {
             const TextLine& line = pair.text->lines[i];
             if (paired[i] != UNPAIRED) {
                 keep(paired[i], line.number);
@@ -559,7 +559,9 @@ private:
         }
         if (pair.text && pair.reference)
             keep(original.size(), pair.text->lines.empty() ? pair.text->headingLine : pair.text->lines.back().number);
-        return WithPadding(std::move(entries));
+        if (entries.size() >= 2)
+            Pad(entries, entries.size() - 2);
+        return entries;
     }
 
     bool IsUnnamedLabel(std::string_view text) const
@@ -612,6 +614,11 @@ private:
         return false;
     }
 
+    // Reading goes no further once the text cannot compile for want of room,
+    // or once as many faults are found as are told: the rest would only
+    // cost time and memory.
+    bool Stopped() const { return outOfRoom_ || errors_.Full(); }
+
     // An entry written anew, its codes kept apart.
     Entry NewEntry(Entry::Kind kind, std::size_t line, std::vector<Code> codes)
     {
@@ -637,13 +644,11 @@ private:
         case Entry::Kind::Label:
         case Entry::Kind::Goto:
             entry.label = NameIn(line.text, entry.kind);
-            entries.push_back(entry);
+            Push(entries, entry);
             return;
         case Entry::Kind::Else:
-            entries.push_back(entry);
-            return;
         case Entry::Kind::Endif:
-            entries.push_back(entry);
+            Push(entries, entry);
             return;
         default:
             break;
@@ -653,10 +658,10 @@ private:
         if (!TakeRoom(line.number, reading.codes))
             return;
         if (reading.codes.empty()) {
-            entries.push_back(entry); // for the structure: its fault is told already
+            Push(entries, entry); // for the structure: its fault is told already
             return;
         }
-        const auto added = [&](Code code) { entries.push_back(NewEntry(Entry::Kind::Code, line.number, {code})); };
+        const auto added = [&](Code code) { Push(entries, NewEntry(Entry::Kind::Code, line.number, {code})); };
         if (reading.kind == StatementKind::HitByBranch)
             added(HitByCode());
         else if (reading.kind == StatementKind::Branch && ComparesContents(reading.codes.front().row) &&
@@ -664,7 +669,7 @@ private:
             added(LoadContentsCode());
         Entry read = NewEntry(kind, line.number, std::move(reading.codes));
         read.bareIf = reading.kind == StatementKind::BareIf;
-        entries.push_back(read);
+        Push(entries, read);
     }
 
     std::uint8_t RowOf(const Entry& entry) const
@@ -675,27 +680,37 @@ private:
     }
 
     // Two bytes that read as nothing where the text needs a place the code
-    // would not give (see the header).
-    std::vector<Entry> WithPadding(std::vector<Entry> entries)
+    // would not give (see the header): after entry e, whether it needs them.
+    bool NeedsPlace(const std::vector<Entry>& entries, std::size_t e) const
     {
-        std::vector<Entry> padded;
-        padded.reserve(entries.size());
-        for (std::size_t e = 0; e < entries.size(); ++e) {
-            padded.push_back(entries[e]);
-            if (e + 1 == entries.size())
-                break;
-            const Entry& entry = entries[e];
-            const Entry& next = entries[e + 1];
-            const bool anyNew = !entry.kept || !next.kept;
-            const bool joinedHitBy = next.IsCode() && RowOf(next) == HitByCode().row && e + 2 < entries.size() &&
-                                     entries[e + 2].kind == Entry::Kind::If;
-            const bool needsPlace = (entry.kind == Entry::Kind::Else && next.kind == Entry::Kind::Endif) ||
-                                    (entry.kind == Entry::Kind::Label && next.kind == Entry::Kind::Label) ||
-                                    (entry.kind == Entry::Kind::Label && joinedHitBy);
-            if (anyNew && needsPlace && TakeRoom(entry.line, {LoadContentsCode()}))
-                padded.push_back(NewEntry(Entry::Kind::Code, entry.line, {LoadContentsCode()}));
-        }
-        return padded;
+        if (e + 1 >= entries.size())
+            return false;
+        const Entry& entry = entries[e];
+        const Entry& next = entries[e + 1];
+        const bool anyNew = !entry.kept || !next.kept;
+        const bool joinedHitBy = next.IsCode() && RowOf(next) == HitByCode().row && e + 2 < entries.size() &&
+                                 entries[e + 2].kind == Entry::Kind::If;
+        return anyNew && ((entry.kind == Entry::Kind::Else && next.kind == Entry::Kind::Endif) ||
+                          (entry.kind == Entry::Kind::Label && next.kind == Entry::Kind::Label) ||
+                          (entry.kind == Entry::Kind::Label && joinedHitBy));
+    }
+
+    // Adds an entry to a routine's, and the two bytes the entry two back
+    // turns out to need after it, which count toward the room under the
+    // newest entry's line, by which the code has grown so far.
+    void Push(std::vector<Entry>& entries, Entry entry)
+    {
+        entries.push_back(std::move(entry));
+        if (entries.size() >= 3)
+            Pad(entries, entries.size() - 3);
+    }
+
+    void Pad(std::vector<Entry>& entries, std::size_t e)
+    {
+        if (!NeedsPlace(entries, e) || !TakeRoom(entries.back().line, {LoadContentsCode()}))
+            return;
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(e) + 1,
+                       NewEntry(Entry::Kind::Code, entries[e].line, {LoadContentsCode()}));
     }
 
     // Where each label of the text stands.

@@ -125,6 +125,13 @@ LineList Labels(std::size_t bytes)
         [](std::size_t i) { return LineList{"LABEL L" + std::to_string(i), "GOTO L" + std::to_string(i)}; }, {"END"});
 }
 
+// The shortest lines a text can have that are not blank, none a statement:
+// the most lines per byte for the compiler to hold.
+LineList UnknownStatements(std::size_t bytes)
+{
+    return OneRoutine(bytes, {}, [](std::size_t) { return LineList{"X"}; }, {"END"});
+}
+
 // IFs nested one in the next, as deep as the size allows.
 LineList NestedIfs(std::size_t bytes)
 {
@@ -177,6 +184,7 @@ const std::vector<HostileShape> HOSTILE_SHAPES = {
     {"elses-outside-ifs", "ELSE after ELSE outside any IF", ElsesOutsideIfs},
     {"labels", "a LABEL and a GOTO to it, again and again", Labels},
     {"labels-out-of-order", "labels named by offsets in no order, jumped to at random", LabelsOutOfOrder},
+    {"unknown-statements", "a line of one letter, again and again", UnknownStatements},
     {"nested-ifs", "IFs nested as deep as the size allows", NestedIfs},
     {"direct-long-block", "a direct text of one block as long as the size", DirectLongBlock},
 };
