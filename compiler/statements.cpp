@@ -1,10 +1,12 @@
 #include "compiler/statements.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <stdexcept>
 #include <tuple>
 
+#include "common/ascii_case.h"
 #include "common/hex.h"
 #include "common/object_layout.h"
 #include "common/quoted.h"
@@ -132,6 +134,16 @@ const TemplateFacts& FactsOf(std::uint8_t row)
     return TABLE[row];
 }
 
+// The word that stands for an operand in a statement's shape, by form; a
+// statement's second number is "m".
+constexpr std::array<std::string_view, 9> OPERAND_WORDS = {
+    "n", "colour", "d", "e", "0xoffset", "b", "direction", "0xoffset", "p%",
+};
+static_assert(static_cast<std::size_t>(OperandForm::Chance) + 1 == OPERAND_WORDS.size());
+
+// The tidied form's own lines, which no template writes.
+constexpr std::array<std::string_view, 4> STRUCTURE_SHAPES = {"ELSE", "ENDIF", "LABEL name", "GOTO name"};
+
 // A piece of a statement's text as a line reads it.
 struct Piece {
     std::optional<OperandForm> form; // nothing for literal text
@@ -148,6 +160,25 @@ struct StatementText {
     StatementKind kind = StatementKind::Plain;
     std::vector<std::uint8_t> rows;
 };
+
+// Levenshtein's distance: the fewest characters to insert, delete or
+// change to turn one text into the other, a letter's case aside.
+std::size_t EditDistance(std::string_view a, std::string_view b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (FoldAscii(a[i - 1]) == FoldAscii(b[j - 1]) ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
 
 // Up to the first blank or opening parenthesis, which the parenthesis ends.
 std::string_view FirstWord(std::string_view text)
@@ -190,11 +221,79 @@ public:
         if (!reading.codes.empty())
             reading.fault.clear();
         else if (reading.fault.empty())
-            reading.fault = "unknown statement " + QuotedLine(text);
+            reading.fault = "unknown statement " + QuotedLine(text) + Suggestion(text, form);
         return reading;
     }
 
+    // Each statement that the form reads, as its shape: its text with a
+    // word in place of each operand (see OPERAND_WORDS), one a line.
+    std::vector<std::string> Shapes(ScriptForm form) const
+    {
+        std::vector<std::string> shapes;
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            if (!inForm_[i][static_cast<std::size_t>(form)])
+                continue;
+            std::string shape = ShapeOf(texts_[i]);
+            if (std::ranges::find(shapes, shape) == shapes.end())
+                shapes.push_back(std::move(shape));
+        }
+        return shapes;
+    }
+
 private:
+    static std::string ShapeOf(const StatementText& statement)
+    {
+        std::string shape;
+        bool second = false; // a statement's second number is "m", its first "n"
+        for (const Piece& piece : statement.pieces) {
+            if (!piece.form) {
+                shape += piece.text;
+            } else if (!piece.vanished) {
+                const bool number = piece.form == OperandForm::Decimal;
+                shape += number && second ? "m" : OPERAND_WORDS[static_cast<std::size_t>(*piece.form)];
+                second = second || number;
+            }
+        }
+        return shape;
+    }
+
+    // The nearest shapes to a text no statement reads, where one is near:
+    // the statement of its first word, where that is one; else among those
+    // of its first word, or all, the nearest few edits away or one that the
+    // text begins with or begins (an operand or a word too many or too few).
+    std::string Suggestion(std::string_view text, ScriptForm form) const
+    {
+        const std::string_view written = text.substr(0, QUOTED_LINE_LENGTH);
+        std::vector<std::string> shapes;
+        for (std::string& shape : Shapes(form))
+            if (FirstWord(shape) == FirstWord(written))
+                shapes.push_back(std::move(shape));
+        if (shapes.size() == 1)
+            return "; did you mean " + Quoted(shapes.front()) + "?";
+        if (shapes.empty()) {
+            shapes = Shapes(form);
+            if (form == ScriptForm::Tidied)
+                shapes.insert(shapes.end(), STRUCTURE_SHAPES.begin(), STRUCTURE_SHAPES.end());
+        }
+        const auto begins = [](std::string_view longer, std::string_view shorter) {
+            return longer.size() > shorter.size() && longer.starts_with(shorter) &&
+                   !std::isalnum(static_cast<unsigned char>(longer[shorter.size()]));
+        };
+        std::vector<std::pair<std::size_t, std::string_view>> near;
+        for (const std::string& shape : shapes) {
+            const std::size_t distance = EditDistance(written, shape);
+            if (distance <= written.size() / 3 + 1 || begins(written, shape) || begins(shape, written))
+                near.emplace_back(distance, shape);
+        }
+        std::ranges::stable_sort(near, {}, &std::pair<std::size_t, std::string_view>::first);
+        if (near.empty())
+            return {};
+        std::string suggestion = "; did you mean " + Quoted(near[0].second);
+        if (near.size() > 1 && near[1].first == near[0].first)
+            suggestion += " or " + Quoted(near[1].second);
+        return suggestion + "?";
+    }
+
     void AddTemplate(std::uint8_t row)
     {
         std::vector<Piece> pieces;
@@ -319,7 +418,7 @@ private:
             if (!value) {
                 if (fault.empty())
                     fault = "the operand " + QuotedLine(written) + " of " + QuotedLine(text) +
-                            " is out of range or misspelled";
+                            " is out of range or misspelled: it is " + OperandRange(*piece->form);
                 return false;
             }
             code.values[piece->operand] = *value;
@@ -381,6 +480,11 @@ StatementReading ReadStatement(std::string_view text, ScriptForm form)
     if (form == ScriptForm::Tidied && text.starts_with(GOTO_PREFIX))
         return {StatementKind::Jump, {}, {}, {}, false};
     return Table().Read(text, form);
+}
+
+std::vector<std::string> StatementShapes(ScriptForm form)
+{
+    return Table().Shapes(form);
 }
 
 void PreferCodes(std::vector<Code>& codes, bool eEdition, bool endsRoutine)

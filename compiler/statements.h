@@ -61,6 +61,13 @@ struct StatementReading {
 // names a label, which is no operand: no code is given for it.
 StatementReading ReadStatement(std::string_view text, ScriptForm form);
 
+// Every statement that form reads, as its shape: "MOVE(d)", "SCORE(n)",
+// "CHANGE(Charactern,Characterm)", "IF NOT CHANCE(p%)". An operand is a
+// word: n and m a number, d a direction letter, direction a direction word
+// (or none, with its comma, for the place itself), colour, e an event
+// number, b a user flag's number, p% a chance, 0xoffset a file offset.
+std::vector<std::string> StatementShapes(ScriptForm form);
+
 // Puts the code a statement written anew is given first, as a compiler of
 // the kit would write it: the edition's own run-time routine; a call (20)
 // of it, or a jump (4C) where the statement ends its routine, so that the

@@ -13,6 +13,11 @@
 namespace {
 
 constexpr unsigned CHANCE_ONE = 32768; // the chance that always comes true
+// The largest values the text writes: a byte, an event or bit number, and
+// a chance in whole per cent (two bytes of 32768ths reach just short of it).
+constexpr std::uint32_t LARGEST_BYTE = 255;
+constexpr std::uint32_t LARGEST_BIT = 7;
+constexpr std::uint32_t LARGEST_PERCENT = 200;
 
 void AppendDecimal(std::string& out, unsigned value)
 {
@@ -119,7 +124,7 @@ std::optional<std::uint32_t> ReadWord(const std::array<std::string_view, N>& wor
 
 std::optional<std::uint32_t> ReadEventNumber(std::string_view text)
 {
-    const auto n = ReadDecimal(text, 7);
+    const auto n = ReadDecimal(text, LARGEST_BIT);
     return n ? std::optional<std::uint32_t>((2u << *n) - 1) : std::nullopt;
 }
 
@@ -128,7 +133,7 @@ std::optional<std::uint32_t> ReadBitNumber(std::string_view text, std::string_vi
     constexpr std::uint32_t NOT_ONE_BIT = 3;
     if (text == reference)
         return NOT_ONE_BIT;
-    const auto n = ReadDecimal(text, 7);
+    const auto n = ReadDecimal(text, LARGEST_BIT);
     return n ? std::optional<std::uint32_t>(1u << *n) : std::nullopt;
 }
 
@@ -160,7 +165,7 @@ std::optional<std::uint32_t> ReadChance(std::string_view text)
         return std::nullopt;
     text.remove_suffix(1);
     const std::size_t point = text.find('.');
-    const auto whole = ReadDecimal(text.substr(0, point), 200);
+    const auto whole = ReadDecimal(text.substr(0, point), LARGEST_PERCENT);
     std::uint32_t fraction = 0;
     if (point != std::string_view::npos) {
         const std::string_view digits = text.substr(point + 1);
@@ -179,7 +184,7 @@ std::optional<std::uint32_t> ReadChance(std::string_view text)
 std::optional<std::uint32_t> ReadValue(OperandForm form, std::string_view text, std::string_view reference)
 {
     switch (form) {
-    case OperandForm::Decimal: return ReadDecimal(text, 255);
+    case OperandForm::Decimal: return ReadDecimal(text, LARGEST_BYTE);
     case OperandForm::Colour: return ReadWord(COLOURS, text);
     case OperandForm::DirectionLetter: return ReadWord(DIRECTION_LETTERS, text);
     case OperandForm::EventNumber: return ReadEventNumber(text);
@@ -192,7 +197,45 @@ std::optional<std::uint32_t> ReadValue(OperandForm form, std::string_view text, 
     return std::nullopt;
 }
 
+template <std::size_t N>
+std::string OneOf(const std::array<std::string_view, N>& words)
+{
+    std::string text = "one of";
+    for (const std::string_view word : words)
+        if (text.find(" " + std::string(word) + ",") == std::string::npos)
+            text.append(" ").append(word).append(",");
+    text.pop_back();
+    return text;
+}
+
+std::string Decimals(std::uint32_t largest)
+{
+    return "a number from 0 to " + std::to_string(largest);
+}
+
 } // namespace
+
+std::string OperandRange(OperandForm form)
+{
+    switch (form) {
+    case OperandForm::Decimal: return Decimals(LARGEST_BYTE);
+    case OperandForm::Colour: return OneOf(COLOURS);
+    case OperandForm::DirectionLetter: return OneOf(DIRECTION_LETTERS);
+    case OperandForm::EventNumber:
+    case OperandForm::BitNumber: return Decimals(LARGEST_BIT);
+    case OperandForm::DirectionWord: {
+        std::array<std::string_view, DIRECTIONS.size() - 1> words;
+        std::ranges::transform(DIRECTIONS.begin() + 1, DIRECTIONS.end(), words.begin(), &DirectionEntry::word);
+        return OneOf(words) + ", or none (and no comma before it) for the place itself";
+    }
+    case OperandForm::BranchTarget:
+    case OperandForm::Address: return "a file offset, \"0x\" and four or more upper-case hexadecimal digits";
+    case OperandForm::Chance:
+        return "a chance in per cent from 0% to " + std::to_string(LARGEST_PERCENT) +
+               "%, with at most two decimals, such as 12.5%";
+    }
+    return {};
+}
 
 void AppendOperand(std::string& out, OperandForm form, std::uint32_t value, std::string_view reference)
 {

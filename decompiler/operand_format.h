@@ -69,3 +69,7 @@ inline void AppendOperand(std::string& out, const Operand& operand, std::span<co
 // bit for a flag number, 3 and 0 for a "!" and an "@" reference left
 // standing, the chance nearest to the per cent written.
 std::optional<std::uint32_t> ReadOperand(OperandForm form, std::string_view text, std::string_view reference);
+
+// What ReadOperand takes for that form, in words: "a number from 0 to 255",
+// "one of E, S, W, N, F, R, B, L".
+std::string OperandRange(OperandForm form);
