@@ -290,13 +290,57 @@ TEST(CompileScript, RefusesTheShapeOfTheTextWithItsLine)
          "the tidy pass reads this name as a jump: the file would read back with \"Author: GOTO Label00F0\" and"
          " \"LABEL Label00F0\""},
         {noAuthor, 1, "the first line is the author line"},
-        {missingName, 6, "expected \"NAME Character1\", not \"DEFINE TYPE\""},
+        {missingName, 6, "a type begins with \"NAME CharacterN\", N from 0 to 31 (Character0 to Character31), not \"DEFINE TYPE\""},
+        {{"Author: Fred", "NAME Character3", "NAME Character2"}, 3,
+         "types come in order, each once: Character2 goes before Character3"},
+        {{"Author: Fred", "NAME Character3", "DEFINE ACTION", "END", "NAME Character3"}, 5,
+         "types come in order, each once: Character3 stands twice"},
+        {{"Author: Fred", "NAME Character32"}, 2, "N from 0 to 31"},
+        {{"Author: Fred", "NAME Character03"}, 2, "N from 0 to 31"},
+        {{"Author: Fred", "DEFINE ACTION", "END"}, 2, "a type begins with \"NAME CharacterN\""},
+        {{"Author: Fred", "NAME Character1", "Solid"}, 3, "a type's flags follow its \"DEFINE TYPE\" line"},
+        {{"Author: Fred", "NAME Character1", "DEFINE ACTION", "DEFINE TYPE", "END"}, 4,
+         "\"DEFINE TYPE\" stands right after the type's NAME line"},
     };
     for (const auto& c : cases) {
         const CompileResult result = CompileScript(c.text, false);
         ASSERT_EQ(result.errors.size(), 1u) << result.errors[1].line << ": " << result.errors[1].reason;
         EXPECT_EQ(result.errors[0], (CompileError{c.line, result.errors[0].reason}));
         EXPECT_NE(result.errors[0].reason.find(c.reason), std::string::npos) << result.errors[0].reason;
+    }
+}
+
+// A text may leave out the types without code or flags, their DEFINE TYPE
+// lines and the separator lines: the file is the one the full text, as the
+// decoder writes it, gives.
+TEST(CompileScript, CompilesAShortText)
+{
+    const struct {
+        const char* shape;
+        LineList text;
+        std::map<int, LineList> full; // by type, the lines after its DEFINE TYPE
+    } cases[] = {
+        {"the author alone", {"Author: Fred"}, {}},
+        {"one type, nothing but its code",
+         {"Author: Fred", "NAME Character5", "DEFINE ACTION", "MOVE(E)", "END"},
+         {{5, {"DEFINE ACTION", "MOVE(E)", "END"}}}},
+        {"types with and without separators, DEFINE TYPE and flags",
+         {"Author: Fred", SEPARATOR_LINE, "NAME Character0", "DEFINE TYPE", "Solid", "DEFINE ACTION", "IF KEY",
+          "MOVE(E)", "ENDIF", "END", "NAME Character3", "DEFINE HITS", "FLASH(RED)", "END", SEPARATOR_LINE,
+          "NAME Character31", "DEFINE TYPE", "UserFlag2"},
+         {{0, {"Solid", "DEFINE ACTION", "IF KEY", "MOVE(E)", "ENDIF", "END"}},
+          {3, {"DEFINE HITS", "FLASH(RED)", "END"}},
+          {31, {"UserFlag2"}}}},
+        {"the direct form", {"Author: Fred", "NAME Character2", "DEFINE ACTION", "00F0: MOVE(E)", "00F5: END"},
+         {{2, {"DEFINE ACTION", "00F0: MOVE(E)", "00F5: END"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const QZByteArray file = Compiled(c.text).file;
+        const LineList full = Script(c.full);
+        EXPECT_EQ(Compiled(full).file, file);
+        const bool direct = c.shape == std::string_view("the direct form");
+        EXPECT_NE(Compare(full, Decompile(file, false, !direct)), Comparison::Different);
     }
 }
 

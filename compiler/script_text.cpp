@@ -1,6 +1,7 @@
 #include "compiler/script_text.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "common/hex.h"
 #include "common/quoted.h"
@@ -12,6 +13,8 @@ namespace {
 using namespace object_layout;
 
 constexpr std::string_view USER_FLAG = "UserFlag";
+constexpr std::string_view NAME_PREFIX = "NAME ";
+constexpr std::string_view DEFINE_TYPE = "DEFINE TYPE";
 constexpr int FLAG_BITS = 8;
 
 bool IsHeading(std::string_view text)
@@ -46,13 +49,30 @@ class ScriptReader {
 public:
     ScriptReader(const LineList& lines, CompileErrors& errors) : lines_(lines), errors_(errors) {}
 
+    // After the author line, the types: each begins at its NAME line, in
+    // order; the separator lines between them, and the types without code
+    // or flags, may be left out.
     ScriptText Read(std::optional<ScriptForm> form)
     {
         ReadAuthor();
-        for (int t = 0; t < TYPE_COUNT && !stopped_; ++t)
-            ReadType(t);
-        if (!stopped_ && Peek())
-            Fault(Peek()->number, "a line after the last type, Character31");
+        int last = -1;
+        for (std::optional<TextLine> line = Peek(); line && !stopped_; line = Peek()) {
+            ++next_;
+            if (IsSeparatorLine(line->text))
+                continue;
+            const std::optional<int> t = TypeNamed(*line);
+            if (!t)
+                break;
+            if (*t <= last) {
+                Stop(line->number, "types come in order, each once: " +
+                                       (*t == last ? "Character" + std::to_string(*t) + " stands twice"
+                                                   : "Character" + std::to_string(*t) + " goes before Character" +
+                                                         std::to_string(last)));
+                break;
+            }
+            ReadType(*t);
+            last = *t;
+        }
         script_.form = form ? *form : IsDirect() ? ScriptForm::Direct : ScriptForm::Tidied;
         if (script_.form == ScriptForm::Tidied) {
             DropLeftOffsets();
@@ -87,16 +107,20 @@ private:
         stopped_ = true;
     }
 
-    bool Expect(std::string_view wanted, bool (*matches)(std::string_view, std::string_view))
+    // The type a NAME line begins, or nothing, told, for any other line.
+    std::optional<int> TypeNamed(const TextLine& line)
     {
-        const std::optional<TextLine> line = Peek();
-        if (line && matches(line->text, wanted)) {
-            ++next_;
-            return true;
+        constexpr std::string_view NAME = "NAME Character";
+        const std::string_view digits = line.text.starts_with(NAME) ? line.text.substr(NAME.size()) : "";
+        int t = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), t);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || t < 0 ||
+            t >= TYPE_COUNT || (digits.size() > 1 && digits.front() == '0')) {
+            Stop(line.number, "a type begins with \"NAME CharacterN\", N from 0 to 31 (Character0 to Character31),"
+                              " not " + QuotedLine(line.text));
+            return std::nullopt;
         }
-        const std::string found = line ? ", not " + QuotedLine(line->text) : " here";
-        Stop(line ? line->number : std::max<std::size_t>(lines_.size(), 1), "expected " + Quoted(wanted) + found);
-        return false;
+        return t;
     }
 
     // The tidy pass reads the author line as any other: a name that holds
@@ -122,23 +146,29 @@ private:
         script_.author = line.substr(AUTHOR_PREFIX.size());
     }
 
+    // A type's lines after its NAME line, up to the next separator or NAME
+    // line: "DEFINE TYPE" and its flags, where it has any, then its block.
     void ReadType(int t)
     {
-        const auto isSeparator = [](std::string_view text, std::string_view) { return IsSeparatorLine(text); };
-        const auto equals = [](std::string_view text, std::string_view wanted) { return text == wanted; };
-        if (!Expect(SEPARATOR_LINE, isSeparator) || !Expect("NAME Character" + std::to_string(t), equals) ||
-            !Expect("DEFINE TYPE", equals))
-            return;
+        const std::optional<TextLine> first = Peek();
+        const bool defined = first && first->text == DEFINE_TYPE;
+        if (defined)
+            ++next_;
         TypeText& type = script_.types[static_cast<std::size_t>(t)];
         int lastOrder = -1;
-        for (std::optional<TextLine> line = Peek(); line && !IsSeparatorLine(line->text) && !stopped_; line = Peek()) {
-            if (!type.routines.empty()) {
+        for (std::optional<TextLine> line = Peek();
+             line && !IsSeparatorLine(line->text) && !line->text.starts_with(NAME_PREFIX) && !stopped_; line = Peek()) {
+            if (line->text == DEFINE_TYPE) {
+                Fault(line->number, "\"DEFINE TYPE\" stands right after the type's NAME line, once");
+            } else if (!type.routines.empty()) {
                 ReadBlockLine(type.routines, *line);
             } else if (IsHeading(line->text)) {
                 type.routines.push_back(
                     {line->text == HITS_LINE ? BlockKind::Hits : BlockKind::Action, line->number, {}});
             } else if (const auto flag = ReadFlagLine(line->text, type)) {
-                if (flag->order <= lastOrder)
+                if (!defined)
+                    Fault(line->number, "a type's flags follow its \"DEFINE TYPE\" line: put one before them");
+                else if (flag->order <= lastOrder)
                     Fault(line->number, QuotedLine(line->text) +
                                             " stands out of place: flags go by bit, as the decompiler writes them,"
                                             " each once");
@@ -156,10 +186,6 @@ private:
 
     void ReadBlockLine(std::vector<RoutineText>& routines, const TextLine& line)
     {
-        if (line.text.starts_with("NAME ") || line.text == "DEFINE TYPE") {
-            Stop(line.number, "expected a separator line before " + QuotedLine(line.text));
-            return;
-        }
         if (line.text == "DEFINE ACTION") {
             Fault(line.number, "a type has one code block: DEFINE ACTION, with an inner DEFINE HITS where its"
                                " hits routine follows, or DEFINE HITS alone");

@@ -18,7 +18,10 @@
 // has the shape the decompiler writes, direct or tidied: the author line,
 // then for each type a separator line, "NAME Character" and its number,
 // "DEFINE TYPE", its flag lines, and a block heading with the block's lines.
-// Blank lines and the blanks around a line are passed over. The way back
+// A text written by hand may be shorter: a type begins at its NAME line,
+// the types come in order, and the separator lines, the types without code
+// or flags and a DEFINE TYPE without flags may be left out. Blank lines and
+// the blanks around a line are passed over. The way back
 // reads three texts so: the one given, its reference's and, as a check,
 // the compiled file's.
 
