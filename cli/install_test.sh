@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh folder, as `make install DESTDIR=...` would,
-# and checks what a user of the installed command gets: the manual pages
-# render without a warning, quorble(1) names every command, option and file
+# and checks what a user of the installed command gets: the manual pages,
+# the script language's among them, and its example scripts are there and
+# the pages render without a warning, quorble(1) names every command, option and file
 # kind that `quorble --help` names and every exit status, and the completion
 # is where bash looks for it.
 # install_test.sh BUILD_DIR
@@ -24,7 +25,9 @@ if [ -f "$prefix/bin/quorble-decoder" ]; then
     [ -f "$prefix/share/man/man1/quorble-decoder.1" ] || fail "quorble-decoder.1 is not installed"
 fi
 
-for page in "$prefix"/share/man/man1/*.1; do
+[ -f "$prefix/share/man/man5/quorble-script.5" ] || fail "quorble-script.5 is not installed"
+[ -f "$prefix/share/doc/quorble/examples/O.WALKER.txt" ] || fail "the example scripts are not installed"
+for page in "$prefix"/share/man/man1/*.1 "$prefix"/share/man/man5/*.5; do
     # Wide lines, so that no option is hyphenated across two of them.
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$(basename "$page") renders with warnings: $warnings"
