@@ -15,6 +15,7 @@
 #include "files/file_kind.h"
 #include "testing/test_directory.h"
 #include "common/file_io.h"
+#include "common/text_form.h"
 #include "converter/convert.h"
 #include "decompiler/decompile.h"
 #include "testing/compiled_text.h"
@@ -481,6 +482,24 @@ TEST_F(MainActionsTest, AScriptsTextLoadsAsItStandsAndCompilesOntoItsObjectFile)
     EXPECT_THROW(actions_.btnSaveAsObjectClick(), FileError);
     EXPECT_EQ(ReadWholeFile(other), Bytes("mine"));
     EXPECT_EQ(ReadWholeFile(textPath), Bytes(JoinLines(text)));
+}
+
+// A short script typed into an empty window compiles from itself, for the
+// edition the chosen name gives: its file decodes to the full text.
+TEST_F(MainActionsTest, AShortScriptTypedIntoAnEmptyWindowCompiles)
+{
+    view_.lines = {"Author: Me", "NAME Character0", "DEFINE ACTION", "  IF KEY", "    MOVE(F)", "  ENDIF", "  END"};
+    for (const char* name : {"O.FIRST", "eO.FIRST"}) {
+        SCOPED_TRACE(name);
+        view_.saveAnswer = files_.Path(name);
+        actions_.btnSaveAsObjectClick();
+        const LineList decoded = Decompile(ReadWholeFile(files_.Path(name)), name[0] == 'e', true);
+        const auto code = std::ranges::find(decoded, "DEFINE ACTION");
+        ASSERT_NE(code, decoded.end());
+        EXPECT_EQ(LineList(code, code + 6), (LineList{"DEFINE ACTION", "  IF KEY", "    MOVE(F)", "  ENDIF", "  END",
+                                                      SEPARATOR_LINE}));
+        EXPECT_EQ(std::ranges::count(decoded, SEPARATOR_LINE), 32);
+    }
 }
 
 // A text that does not compile fails with every fault by line, the cursor
