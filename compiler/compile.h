@@ -21,6 +21,18 @@
 // text gives back the reference byte for byte, and an edited one changes
 // only what it edits. Without a reference a text is compiled from itself
 // alone, onto a blank file, and the program does what the text says.
+//
+// The cost is about linear in the text and the reference. Where the way
+// back searches, a budget bounds the search: the pairing of a routine's
+// lines with the reference's (line_diff.h: a common start and end, then a
+// diff of the middle of at most 2^24 steps and 2048 differences, past which
+// the middle counts as written anew); the rounds of taking a new line's
+// next code where the scan would read it with the bytes after it (at most
+// 16, each for every such line at once); the IF that an ELSE outside any
+// IF takes (one walk of the routine for all of them). Reading stops once
+// the text's new code cannot fit below address 0xFFFF, or twenty faults
+// are found; the check decodes the file once, after the reference has let
+// go of its own text.
 
 // A label named by its place in the file the text was decoded from, which
 // the compiled file names by another place: the code before it moved.
