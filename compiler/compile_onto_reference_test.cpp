@@ -20,25 +20,17 @@ namespace {
 
 TEST(CompileOntoReference, AnUneditedTextGivesTheFileBack)
 {
-    for (const SampleFamily family : {SampleFamily::Realistic, SampleFamily::JumpHeavy})
-        for (const bool eEdition : {false, true})
-            for (const bool tidy : {false, true})
-                for (const std::size_t size : {100u, 300u, 5000u, 30000u})
-                    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-                        SCOPED_TRACE(testing::Message() << "family " << static_cast<int>(family) << " e=" << eEdition
-                                                        << " tidy=" << tidy << " size=" << size << " seed=" << seed);
-                        SampleOptions options;
-                        options.seed = seed;
-                        options.size = size;
-                        options.eEdition = eEdition;
-                        options.family = family;
-                        const QZByteArray file = GenerateObjectFile(options);
-                        const CompileResult result = CompileScript(Decompile(file, eEdition, tidy), eEdition, &file);
-                        ASSERT_EQ(result.errors, std::vector<CompileError>());
-                        EXPECT_EQ(result.file, file);
-                        EXPECT_TRUE(result.changes.identical);
-                        EXPECT_TRUE(result.changes.routines.empty());
-                    }
+    for (const SampleOptions& options : SampleSweep({100, 300, 5000, 30000}))
+        for (const bool tidy : {false, true}) {
+            SCOPED_TRACE(Described(options) + (tidy ? " tidied" : " direct"));
+            const QZByteArray file = GenerateObjectFile(options);
+            const CompileResult result =
+                CompileScript(Decompile(file, options.eEdition, tidy), options.eEdition, &file);
+            ASSERT_EQ(result.errors, std::vector<CompileError>());
+            EXPECT_EQ(result.file, file);
+            EXPECT_TRUE(result.changes.identical);
+            EXPECT_TRUE(result.changes.routines.empty());
+        }
 }
 
 // Every routine the edit left alone keeps its program, and the text decoded

@@ -69,31 +69,21 @@ std::vector<std::uint8_t> Code(const QZByteArray& file)
 // it out.
 TEST(CompileScript, ATextComesBackOrIsRefusedByLine)
 {
-    for (const SampleFamily family : {SampleFamily::Realistic, SampleFamily::JumpHeavy})
-        for (const bool eEdition : {false, true})
-            for (const bool tidy : {false, true})
-                for (const std::size_t size : {300u, 2000u, 16384u})
-                    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-                        SCOPED_TRACE(testing::Message() << "family " << static_cast<int>(family) << " e=" << eEdition
-                                                        << " tidy=" << tidy << " size=" << size << " seed=" << seed);
-                        SampleOptions options;
-                        options.seed = seed;
-                        options.size = size;
-                        options.eEdition = eEdition;
-                        options.family = family;
-                        const LineList text = Decompile(GenerateObjectFile(options), eEdition, tidy);
-                        const CompileResult result = CompileScript(text, eEdition);
-                        for (const CompileError& error : result.errors)
-                            EXPECT_TRUE(error.line >= 1 && error.line <= text.size()) << error.reason;
-                        if (tidy) {
-                            if (result.errors.empty()) {
-                                EXPECT_NE(Compare(text, Decompile(result.file, eEdition, tidy)),
-                                          Comparison::Different);
-                            }
-                        } else if (result.errors.empty()) {
-                            EXPECT_EQ(Decompile(result.file, eEdition, false), text);
-                        }
-                    }
+    for (const SampleOptions& options : SampleSweep({300, 2000, 16384}))
+        for (const bool tidy : {false, true}) {
+            SCOPED_TRACE(Described(options) + (tidy ? " tidied" : " direct"));
+            const LineList text = Decompile(GenerateObjectFile(options), options.eEdition, tidy);
+            const CompileResult result = CompileScript(text, options.eEdition);
+            for (const CompileError& error : result.errors)
+                EXPECT_TRUE(error.line >= 1 && error.line <= text.size()) << error.reason;
+            if (!result.errors.empty())
+                continue;
+            const LineList decoded = Decompile(result.file, options.eEdition, tidy);
+            if (tidy)
+                EXPECT_NE(Compare(text, decoded), Comparison::Different);
+            else
+                EXPECT_EQ(decoded, text);
+        }
 }
 
 // A script written by hand, without the decompiler's blank lines and

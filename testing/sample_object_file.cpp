@@ -271,6 +271,28 @@ QZByteArray GenerateObjectFile(const SampleOptions& options)
     return SampleBuilder(options).Build();
 }
 
+std::vector<SampleOptions> SampleSweep(std::initializer_list<std::size_t> sizes)
+{
+    std::vector<SampleOptions> sweep;
+    for (const SampleFamily family : {SampleFamily::Realistic, SampleFamily::JumpHeavy})
+        for (const bool eEdition : {false, true})
+            for (const std::size_t size : sizes)
+                for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+                    SampleOptions& options = sweep.emplace_back();
+                    options.family = family;
+                    options.eEdition = eEdition;
+                    options.size = size;
+                    options.seed = seed;
+                }
+    return sweep;
+}
+
+std::string Described(const SampleOptions& options)
+{
+    return "family " + std::to_string(static_cast<int>(options.family)) + (options.eEdition ? " e" : " plain") +
+           " size " + std::to_string(options.size) + " seed " + std::to_string(options.seed);
+}
+
 std::size_t SixteenBitFileSize(bool eEdition)
 {
     return 0x10000 - object_layout::LoadBase(eEdition);

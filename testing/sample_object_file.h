@@ -45,6 +45,11 @@ struct SampleOptions {
 
 QZByteArray GenerateObjectFile(const SampleOptions& options);
 
+// The options of the round-trip sweeps: each family and edition, seeds 1 to
+// 3, at each size; and how a failure names one.
+std::vector<SampleOptions> SampleSweep(std::initializer_list<std::size_t> sizes);
+std::string Described(const SampleOptions& options);
+
 // A file with one action routine, type 0's, over its whole code area:
 // nothing but "IF NOT CONTENTS Character5 GOTO" branches each to its own
 // start (C9 05 D0 FC). The tidy pass nests every one in the one before, two
