@@ -112,7 +112,8 @@ TEST(CompileOntoReference, AnEditKeepsTheCodeFormsOfTheLinesAroundIt)
 
 // A reference that runs past address 0xFFFF keeps its bytes there: its text
 // gives it back, and an edit that keeps every length compiles. One that
-// lengthens the code is refused, as no code may be moved there.
+// lengthens or shortens the code before them is refused, as no code may be
+// placed there anew.
 TEST(CompileOntoReference, KeepsTheBytesOfAReferencePastTheLastAddress)
 {
     SampleOptions options;
@@ -131,11 +132,14 @@ TEST(CompileOntoReference, KeepsTheBytesOfAReferencePastTheLastAddress)
         EXPECT_EQ(kept.errors, std::vector<CompileError>());
         EXPECT_EQ(kept.file.size(), reference.size());
 
+        // Lengthened, or shortened, the code after the edit would move there.
         const std::size_t first = static_cast<std::size_t>(std::ranges::find(text, "DEFINE ACTION") - text.begin()) + 1;
-        const LineList lengthened = Inserted(text, first, {"SCORE(1)"});
-        const CompileResult result = CompileScript(lengthened, false, &reference);
-        ASSERT_EQ(result.errors.size(), 1u);
-        EXPECT_NE(result.errors[0].reason.find("past address 0xFFFF"), std::string::npos) << result.errors[0].reason;
+        for (const LineList& edited : {Inserted(text, first, {"SCORE(1)"}), Erased(text, first)}) {
+            const CompileResult result = CompileScript(edited, false, &reference);
+            ASSERT_EQ(result.errors.size(), 1u);
+            EXPECT_NE(result.errors[0].reason.find("past address 0xFFFF"), std::string::npos)
+                << result.errors[0].reason;
+        }
     }
 }
 

@@ -259,15 +259,14 @@ private:
                 WriteItem(r, i);
     }
 
-    // A file whose end the layout takes past address 0xFFFF, which the game
-    // cannot load, told once: on the line of the first item placed across
-    // it, or else (when only bytes after the code pass it) of the last new
-    // one. Bytes the reference already holds there stay as they are.
+    // Code the layout places past address 0xFFFF, which the game cannot
+    // load, told once, on the line of the first item placed across it; or
+    // a file it makes longer past there (only bytes after the code passing
+    // it), on the line of the last new item. Bytes the reference already
+    // holds there stay as they are.
     bool FaultPastLastAddress()
     {
         const std::size_t room = HIGHEST_ADDRESS + 1 - loadBase_;
-        if (out_.file.size() <= std::max(room, reference_.File().size()))
-            return false;
         std::optional<std::pair<std::size_t, std::size_t>> firstAcross;
         std::optional<std::pair<std::size_t, std::size_t>> lastNew;
         const auto at = [this](const std::pair<std::size_t, std::size_t>& item) {
@@ -284,7 +283,10 @@ private:
                     lastNew = item;
             }
         }
-        const auto blamed = firstAcross ? firstAcross : lastNew;
+        const bool grown = out_.file.size() > std::max(room, reference_.File().size());
+        const auto blamed = firstAcross ? firstAcross : grown ? lastNew : std::nullopt;
+        if (!blamed && !grown)
+            return false;
         if (!blamed)
             errors_.Add(1, std::string(PAST_LAST_ADDRESS));
         else if (const Item& item = program_.routines[blamed->first].items[blamed->second]; item.IsNew())
