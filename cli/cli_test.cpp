@@ -495,7 +495,8 @@ TEST_F(CliTest, CompileReportsEachFaultWithItsLineAndWritesNothing)
     const std::vector<std::string> before = WorkFiles();
     const Outcome run = Quorble("compile O.BAD.txt");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("O.BAD.txt:10: unknown statement \"LOOK(Q)\"\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("O.BAD.txt:10: unknown statement \"LOOK(Q)\"; did you mean \"LOOK(F)\""), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("O.BAD.txt:12: the operand \"256\""), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("quorble: Cannot compile file \"O.BAD.txt\": its faults are above, so nothing was written"),
               std::string::npos)
