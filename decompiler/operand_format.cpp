@@ -197,14 +197,15 @@ std::optional<std::uint32_t> ReadValue(OperandForm form, std::string_view text, 
     return std::nullopt;
 }
 
+// "one of" and the words, each once, in their order.
 template <std::size_t N>
 std::string OneOf(const std::array<std::string_view, N>& words)
 {
     std::string text = "one of";
-    for (const std::string_view word : words)
-        if (text.find(" " + std::string(word) + ",") == std::string::npos)
-            text.append(" ").append(word).append(",");
-    text.pop_back();
+    for (std::size_t i = 0; i < N; ++i)
+        if (std::find(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(i), words[i]) ==
+            words.begin() + static_cast<std::ptrdiff_t>(i))
+            text.append(i == 0 ? " " : ", ").append(words[i]);
     return text;
 }
 
