@@ -5,6 +5,7 @@
 
 #include "bench/bench_samples.h"
 #include "common/line_list.h"
+#include "common/object_layout.h"
 #include "compiler/compile.h"
 #include "decompiler/decompile.h"
 
@@ -50,5 +51,8 @@ void BM_CompileAloneJumpHeavyDirect(benchmark::State& state)
 BENCHMARK(BM_CompileOntoRealistic)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileOntoRealisticDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileOntoJumpHeavy)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompileAloneRealisticDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompileAloneJumpHeavyDirect)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+// From itself alone, a text is laid out from the code area on, and no
+// further than address 0xFFFF: a plain file of 42,304 bytes at the most.
+constexpr int LARGEST_LOADABLE = object_layout::HIGHEST_ADDRESS + 1 - object_layout::PLAIN_LOAD_BASE;
+BENCHMARK(BM_CompileAloneRealisticDirect)->Arg(16 << 10)->Arg(LARGEST_LOADABLE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileAloneJumpHeavyDirect)->Arg(16 << 10)->Arg(LARGEST_LOADABLE)->Unit(benchmark::kMillisecond);
