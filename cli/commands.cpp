@@ -192,10 +192,10 @@ void MakeConverted(const Job& job, const Arguments&)
 
 // The object file a text is compiled onto: the one --reference names, or
 // in a folder the one the text is named after (O.GAME for O.GAME.txt);
-// else an existing output file,
-// which the compilation updates. An existing output that is no object file
-// of the text's edition is not replaced. With --fresh, or when there is
-// none, the text is compiled from itself alone.
+// else an existing output file, which the compilation updates. An existing
+// output that is no object file of the text's edition is not replaced.
+// With --fresh, or when there is none, the text is compiled from itself
+// alone.
 std::optional<QZByteArray> ReferenceOf(const Job& job, const Arguments& arguments)
 {
     if (arguments.fresh)

@@ -47,10 +47,7 @@ public:
         ownDirect_ = DecompileDirect(file, eEdition);
         direct_ = &ownDirect_;
         if (form == ScriptForm::Tidied) {
-            ownTidied_ = TracedLines(std::move(ownDirect_.lines));
-            TidyStructure(ownTidied_);
-            CompileErrors none;
-            ownScript_ = ReadScriptText(ownTidied_.lines, none, ScriptForm::Tidied);
+            ownScript_ = ReadTidiedText(ownDirect_, ownTidied_);
             script_ = &ownScript_;
         }
     }

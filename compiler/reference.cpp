@@ -13,17 +13,19 @@ ScriptText ReadDecodedText(const LineList& lines, ScriptForm form)
 
 } // namespace
 
+ScriptText ReadTidiedText(DirectText& direct, TidyText& tidied)
+{
+    tidied = TracedLines(std::move(direct.lines));
+    TidyStructure(tidied);
+    return ReadDecodedText(tidied.lines, ScriptForm::Tidied);
+}
+
 Reference::Reference(QZByteArray file, bool eEdition, ScriptForm form, bool given)
     : file_(std::move(file)), loadBase_(object_layout::LoadBase(eEdition)), given_(given), form_(form),
       direct_(DecompileDirect(file_, eEdition))
 {
-    if (form == ScriptForm::Direct) {
-        script_ = ReadDecodedText(direct_.lines, ScriptForm::Direct);
-        return;
-    }
-    tidied_ = TracedLines(std::move(direct_.lines));
-    TidyStructure(tidied_);
-    script_ = ReadDecodedText(tidied_.lines, ScriptForm::Tidied);
+    script_ = form == ScriptForm::Direct ? ReadDecodedText(direct_.lines, ScriptForm::Direct)
+                                         : ReadTidiedText(direct_, tidied_);
 }
 
 std::uint32_t Reference::Origin(const TextLine& line) const

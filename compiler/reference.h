@@ -64,6 +64,10 @@ private:
     ScriptText script_;
 };
 
+// A file's direct text tidied, its lines taken into `tidied` (which keeps
+// where each line came from), and read as the way back reads a text.
+ScriptText ReadTidiedText(DirectText& direct, TidyText& tidied);
+
 // The routine of that kind among a type's routines.
 const RoutineText* FindRoutine(const TypeText& type, BlockKind kind);
 

@@ -196,9 +196,13 @@ public:
             AddTemplate(row);
         for (std::size_t i = 0; i < texts_.size(); ++i)
             for (const ScriptForm form : {ScriptForm::Direct, ScriptForm::Tidied})
-                if (inForm_[i][static_cast<std::size_t>(form)])
+                if (inForm_[i][static_cast<std::size_t>(form)]) {
                     byFirstWord_[static_cast<std::size_t>(form)][std::string(FirstWord(texts_[i].pieces.front().text))]
                         .push_back(i);
+                    std::vector<std::string>& shapes = shapes_[static_cast<std::size_t>(form)];
+                    if (std::string shape = ShapeOf(texts_[i]); std::ranges::find(shapes, shape) == shapes.end())
+                        shapes.push_back(std::move(shape));
+                }
     }
 
     StatementReading Read(std::string_view text, ScriptForm form) const
@@ -227,18 +231,7 @@ public:
 
     // Each statement that the form reads, as its shape: its text with a
     // word in place of each operand (see OPERAND_WORDS), one a line.
-    std::vector<std::string> Shapes(ScriptForm form) const
-    {
-        std::vector<std::string> shapes;
-        for (std::size_t i = 0; i < texts_.size(); ++i) {
-            if (!inForm_[i][static_cast<std::size_t>(form)])
-                continue;
-            std::string shape = ShapeOf(texts_[i]);
-            if (std::ranges::find(shapes, shape) == shapes.end())
-                shapes.push_back(std::move(shape));
-        }
-        return shapes;
-    }
+    const std::vector<std::string>& Shapes(ScriptForm form) const { return shapes_[static_cast<std::size_t>(form)]; }
 
 private:
     static std::string ShapeOf(const StatementText& statement)
@@ -265,9 +258,9 @@ private:
     {
         const std::string_view written = text.substr(0, QUOTED_LINE_LENGTH);
         std::vector<std::string> shapes;
-        for (std::string& shape : Shapes(form))
+        for (const std::string& shape : Shapes(form))
             if (FirstWord(shape) == FirstWord(written))
-                shapes.push_back(std::move(shape));
+                shapes.push_back(shape);
         if (shapes.size() == 1)
             return "; did you mean " + Quoted(shapes.front()) + "?";
         if (shapes.empty()) {
@@ -440,6 +433,7 @@ private:
     std::vector<StatementText> texts_;
     std::vector<std::array<bool, 2>> inForm_;
     std::array<std::map<std::string, std::vector<std::size_t>, std::less<>>, 2> byFirstWord_;
+    std::array<std::vector<std::string>, 2> shapes_; // by form
 };
 
 const StatementTable& Table()

@@ -327,9 +327,11 @@ private:
             const std::vector<std::string_view> original = Texts(pair.reference), edited = Texts(pair.text);
             const std::vector<std::size_t> paired = PairLines(original, edited);
             MarkEdited(routine, paired, original.size());
+            std::vector<std::optional<std::uint32_t>> stated; // by item, its line's offset
             for (std::size_t i = 0; i < edited.size(); ++i) {
                 const TextLine& line = pair.text->lines[i];
                 const std::optional<OffsetLine> offsetLine = ReadOffsetLine(line.text);
+                stated.push_back(offsetLine ? std::optional(offsetLine->offset) : std::nullopt);
                 if (offsetLine)
                     named[offsetLine->offset].emplace_back(r, routine.items.size());
                 Item& item = routine.items.emplace_back();
@@ -350,7 +352,7 @@ private:
                 targets[r].push_back(item.codes.empty() ? std::nullopt : TargetOf(item.codes.front()));
             }
             PreferNewCodes(routine);
-            PreferStatedLengths(*pair.text, routine);
+            PreferStatedLengths(stated, routine);
         }
         for (std::size_t r = 0; r < pairs_.size(); ++r) {
             Routine& routine = program_.routines[r];
@@ -372,17 +374,15 @@ private:
 
     // A direct text's offsets say how long each line's code is: where two
     // lines in a row give theirs, the code of that length comes first.
-    static void PreferStatedLengths(const RoutineText& text, Routine& routine)
+    static void PreferStatedLengths(const std::vector<std::optional<std::uint32_t>>& stated, Routine& routine)
     {
         for (std::size_t i = 0; i + 1 < routine.items.size(); ++i) {
-            const std::optional<OffsetLine> here = ReadOffsetLine(text.lines[i].text);
-            const std::optional<OffsetLine> next = ReadOffsetLine(text.lines[i + 1].text);
-            if (!routine.items[i].IsNew() || routine.items[i].codes.empty() || !here || !next ||
-                next->offset <= here->offset)
+            const std::optional<std::uint32_t> here = stated[i], next = stated[i + 1];
+            if (!routine.items[i].IsNew() || routine.items[i].codes.empty() || !here || !next || *next <= *here)
                 continue;
             Item& item = routine.items[i];
-            std::ranges::stable_partition(
-                item.codes, [&](const Code& code) { return CodeLength(code) == next->offset - here->offset; });
+            std::ranges::stable_partition(item.codes,
+                                          [&](const Code& code) { return CodeLength(code) == *next - *here; });
             item.code = item.codes.front();
         }
     }
