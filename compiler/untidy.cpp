@@ -381,8 +381,8 @@ private:
             if (!routine.items[i].IsNew() || routine.items[i].codes.empty() || !here || !next || *next <= *here)
                 continue;
             Item& item = routine.items[i];
-            std::ranges::stable_partition(item.codes,
-                                          [&](const Code& code) { return CodeLength(code) == *next - *here; });
+            std::stable_partition(item.codes.begin(), item.codes.end(),
+                                  [&](const Code& code) { return CodeLength(code) == *next - *here; });
             item.code = item.codes.front();
         }
     }
