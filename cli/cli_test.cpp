@@ -365,6 +365,41 @@ TEST_F(CliTest, DecodesAnObjectFileDirectOrTidied)
     EXPECT_EQ(run.out, "Author: \n" + SEP + "\nNAME Character0\nDEFINE TYPE\nDEFINE ACTION\n" + OtherTypes(""));
 }
 
+// The short form leaves out the types without flags or code, the separator
+// lines and a DEFINE TYPE without flags; compiled onto its file, it gives
+// the file back byte for byte. A token file's text stays whole, with -d too.
+TEST_F(CliTest, DecodeShortLeavesOutWhatATextMayAndCompilesBack)
+{
+    Write("O.SMALL", SmallObjectFile());
+    Outcome run = Quorble("decode --short --no-tidy O.SMALL");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Author: \nNAME Character0\nDEFINE ACTION\n"
+                       "00F0: LOOK(F)\n00F3: UNKNOWN COMMAND\n00F5: EA\n00F6: END\n00F7: GOTO 0x00F0\n");
+    run = Quorble("decode O.SMALL --short");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Author: \n\nNAME Character0\n\nDEFINE ACTION\n\n"
+                       "LABEL Label00F0\n  LOOK(F)\n  EA\n  END\n  GOTO Label00F0\n");
+
+    SampleOptions options;
+    options.seed = 7;
+    options.size = 4000;
+    WriteBytes("O.GAME", GenerateObjectFile(options));
+    Write("T.FRED", FRED_TOKENS);
+    for (const std::string form : {"", " --no-tidy"}) {
+        SCOPED_TRACE(form);
+        const std::string text = Quorble("decode --short O.GAME" + form).out;
+        EXPECT_LT(text.size(), Quorble("decode O.GAME" + form).out.size());
+        Write("O.GAME.txt", text);
+        run = Quorble("compile O.GAME.txt --verbose");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "quorble: O.GAME.txt: the file is identical to the one it was compiled onto\n");
+
+        ASSERT_EQ(Quorble("decode --short -d text O.GAME T.FRED" + form).status, 0);
+        EXPECT_EQ(Slurp(Path("text/O.GAME.txt")), text);
+        EXPECT_EQ(Slurp(Path("text/T.FRED.txt")), FRED_TEXT);
+    }
+}
+
 // A plain-edition object file: a zero header, then MOVE(E) through the
 // plain run-time's routine.
 const std::string PLAIN_MOVE = std::string(0xF0, '\0') + "\xA9\x05\x20\xAE\x19";
