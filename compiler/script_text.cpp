@@ -123,8 +123,12 @@ public:
     }
 
 private:
+    // The next line with text; none once as many faults are found as are
+    // told, as the rest would only cost time.
     std::optional<TextLine> Peek()
     {
+        if (errors_.Full())
+            return std::nullopt;
         for (; next_ < lines_.size(); ++next_) {
             const std::string_view text = TrimmedLine(lines_[next_]);
             if (!text.empty()) {

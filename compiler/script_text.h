@@ -89,9 +89,9 @@ std::size_t EditDistance(std::string_view a, std::string_view b);
 bool NearEnough(std::size_t edits, std::string_view written);
 
 // The lines hold the text, which must outlive the result. Faults go to
-// `errors`, every one of them up to the cap: reading goes on past each, a
-// word in another case read as meant, a type out of order or twice and a
-// line that belongs to no type passed over.
+// `errors`, every one of them up to the cap, where reading stops: it goes
+// on past each, a word in another case read as meant, a type out of order
+// or twice and a line that belongs to no type passed over.
 // The form is the one the text's code lines show, unless `form` names it.
 ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors,
                           std::optional<ScriptForm> form = std::nullopt);
