@@ -405,17 +405,22 @@ private:
         };
         std::vector<Near> near;
         for (const Suggestible& shape : suggestible_[static_cast<std::size_t>(form)]) {
-            // "IF KEY THEN", "MOVE UP": a word or an operand too many.
+            // "IF KEY THEN", "MOVE UP": a word or an operand too many;
+            // "IF CONTENTS 5": a word too few before an operand.
             const bool wordTooMany = head.size() > shape.head.size() && head[shape.head.size()] == ' ' &&
                                      StartsIgnoringCase(head, shape.head);
+            const bool wordTooFew = headEnd < written.size() && shape.head.size() > head.size() &&
+                                    shape.head[head.size()] == ' ' && StartsIgnoringCase(shape.head, head);
             const std::size_t headEdits = EditDistance(head, shape.head);
-            if ((!wordTooMany && !NearEnough(headEdits, head)) || Negated(head) != Negated(shape.head))
+            if ((!wordTooMany && !wordTooFew && !NearEnough(headEdits, head)) || Negated(head) != Negated(shape.head))
                 continue;
             const std::string_view rest = written.substr(wordTooMany ? shape.head.size() : headEnd);
             const std::string restDigits = Digits(rest);
             if (!shape.fixedDigits.empty() && !restDigits.empty() && restDigits != shape.fixedDigits)
                 continue;
             const std::optional<std::string> filled = Filled(shape, OperandWords(rest));
+            if (wordTooFew && !filled && !NearEnough(headEdits, head))
+                continue;
             std::string suggestion = filled.value_or(shape.shape);
             const std::size_t edits = EditDistance(written, suggestion);
             near.push_back({!filled, headEdits, edits, std::move(suggestion)});

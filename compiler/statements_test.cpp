@@ -28,6 +28,8 @@ TEST(ReadStatement, SuggestsTheNearestStatementForOneItDoesNotKnow)
         {"CREAT(Character5,N)", "did you mean \"CREATE(Character5,N)\"?"},
         {"CRAETE(CONTENTS,N)", "did you mean \"CREATE(CONTENTS,N)\"?"},
         {"IF CONTENT Character5", "did you mean \"IF CONTENTS Character5\"?"},
+        {"IF CONTENTS 5", "did you mean \"IF CONTENTS Character5\"?"},         // a word too few
+        {"IF", ""},
         {"LOOK(NEE)", "did you mean \"LOOK(NE)\"?"},        // the operand nearest
         {"END IF", "did you mean \"ENDIF\"?"},              // the tidied form's own words
         {"ELSEIF", "did you mean \"ELSE\"?"},
