@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/text_form.h"
 #include "decompiler/patterns.h"
@@ -13,55 +12,100 @@ namespace {
 constexpr std::string_view DEFINE_TYPE = "DEFINE TYPE";
 constexpr std::string_view USER_FLAG = "UserFlag";
 
-std::string_view Trimmed(std::string_view line)
+bool IsBlank(std::string_view line)
 {
-    const std::size_t first = line.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view() : line.substr(first);
+    return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
-bool IsFlagLine(std::string_view text)
+bool IsFlagLine(std::string_view line)
 {
+    const std::string_view text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
     return std::ranges::find(FLAGNAMES, text) != FLAGNAMES.end() ||
            (text.size() == USER_FLAG.size() + 1 && text.starts_with(USER_FLAG) && text.back() >= '0' &&
             text.back() <= '7');
 }
 
-// The lines of one type, from after its separator line up to the next or
-// the end: its NAME line, DEFINE TYPE, its flags, its block, with the tidy
+// The lines of a text, compacted as they are walked: each line kept moves
+// up to the next place free.
+class Compacted {
+public:
+    explicit Compacted(LineList& lines) : lines_(lines) {}
+
+    std::size_t Size() const { return lines_.size(); }
+    const std::string& operator[](std::size_t i) const { return lines_[i]; }
+
+    // The first line with text from `from` on, below `end`.
+    std::size_t NextWritten(std::size_t from, std::size_t end) const
+    {
+        while (from < end && IsBlank(lines_[from]))
+            ++from;
+        return from;
+    }
+
+    void Keep(std::size_t i)
+    {
+        if (i != kept_)
+            lines_[kept_] = std::move(lines_[i]);
+        ++kept_;
+    }
+
+    void KeepBlank()
+    {
+        lines_[kept_++].clear();
+    }
+
+    void KeepRange(std::size_t begin, std::size_t end)
+    {
+        for (std::size_t i = begin; i < end; ++i)
+            Keep(i);
+    }
+
+    void Finish() { lines_.resize(kept_); }
+
+private:
+    LineList& lines_;
+    std::size_t kept_ = 0;
+};
+
+// The lines of one type, from its separator line up to the next or the
+// end: its NAME line, DEFINE TYPE, its flags, its block, with the tidy
 // pass's blank lines among them; the last type's may end in the labels of
 // places that no line starts.
-void AppendShortType(LineList& lines, std::size_t begin, std::size_t end, bool tidied, LineList& out)
+void ShortenType(Compacted& text, std::size_t separator, std::size_t end, bool tidied)
 {
-    std::vector<std::size_t> written; // the lines with text
-    for (std::size_t i = begin; i < end; ++i)
-        if (!Trimmed(lines[i]).empty())
-            written.push_back(i);
-    const bool definesType = written.size() >= 2 && lines[written[1]] == DEFINE_TYPE;
-    if (definesType && written.size() == 2)
+    const std::size_t name = text.NextWritten(separator + 1, end);
+    const std::size_t defineType = text.NextWritten(name + 1, end);
+    const bool definesType = defineType < end && text[defineType] == DEFINE_TYPE;
+    const std::size_t afterDefineType = definesType ? text.NextWritten(defineType + 1, end) : end;
+    if (definesType && afterDefineType == end)
         return; // nothing but its NAME line and DEFINE TYPE
-    const bool flagless = definesType && !IsFlagLine(Trimmed(lines[written[2]]));
     if (tidied)
-        out.emplace_back();
-    for (std::size_t i = begin; i < end; ++i) {
-        // DEFINE TYPE without flags goes, and the blank line after it.
-        if (flagless && i >= written[1] && i < written[2])
-            continue;
-        out.push_back(std::move(lines[i]));
+        text.KeepBlank(); // in place of the separator line
+    if (!definesType || IsFlagLine(text[afterDefineType])) {
+        text.KeepRange(separator + 1, end);
+        return;
     }
+    // DEFINE TYPE without flags goes, and the blank line after it.
+    text.KeepRange(separator + 1, defineType);
+    text.KeepRange(afterDefineType, end);
 }
 
 } // namespace
 
 void ShortenText(LineList& lines, bool tidied)
 {
-    LineList out;
-    std::size_t type = std::ranges::find_if(lines, IsSeparatorLine) - lines.begin();
-    std::move(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(type), std::back_inserter(out));
-    while (type < lines.size()) {
-        const std::size_t next = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(type) + 1, lines.end(),
-                                              IsSeparatorLine) - lines.begin();
-        AppendShortType(lines, type + 1, next, tidied, out);
-        type = next;
+    Compacted text(lines);
+    const auto nextSeparator = [&lines](std::size_t from) {
+        return static_cast<std::size_t>(
+            std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), IsSeparatorLine) -
+            lines.begin());
+    };
+    std::size_t separator = nextSeparator(0);
+    text.KeepRange(0, separator);
+    while (separator < text.Size()) {
+        const std::size_t next = nextSeparator(separator + 1);
+        ShortenType(text, separator, next, tidied);
+        separator = next;
     }
-    lines = std::move(out);
+    text.Finish();
 }
