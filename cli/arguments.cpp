@@ -36,6 +36,8 @@ Arguments ParseArguments(const std::vector<std::string>& words, OptionSet allowe
             SetOnce(arguments.as, words, i);
         else if (word == "--no-tidy" && allowed.noTidy)
             arguments.noTidy = true;
+        else if (word == "--short" && allowed.shortForm)
+            arguments.shortForm = true;
         else if (word == "--reference" && allowed.reference)
             SetOnce(arguments.reference, words, i);
         else if (word == "--fresh" && allowed.reference)

@@ -17,6 +17,7 @@ struct OptionSet {
     bool directory = false; // -d DIR
     bool as = false;        // --as KIND
     bool noTidy = false;    // --no-tidy
+    bool shortForm = false; // --short
     bool reference = false; // --reference FILE|DIR, --fresh
     bool verbose = false;   // --verbose
 };
@@ -27,6 +28,7 @@ struct Arguments {
     std::optional<std::string> directory;
     std::optional<std::string> as;
     bool noTidy = false;
+    bool shortForm = false;
     std::optional<std::string> reference;
     bool fresh = false;
     bool verbose = false;

@@ -365,6 +365,41 @@ TEST_F(CliTest, DecodesAnObjectFileDirectOrTidied)
     EXPECT_EQ(run.out, "Author: \n" + SEP + "\nNAME Character0\nDEFINE TYPE\nDEFINE ACTION\n" + OtherTypes(""));
 }
 
+// The short form leaves out the types without flags or code, the separator
+// lines and a DEFINE TYPE without flags; compiled onto its file, it gives
+// the file back byte for byte. A token file's text stays whole, with -d too.
+TEST_F(CliTest, DecodeShortLeavesOutWhatATextMayAndCompilesBack)
+{
+    Write("O.SMALL", SmallObjectFile());
+    Outcome run = Quorble("decode --short --no-tidy O.SMALL");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Author: \nNAME Character0\nDEFINE ACTION\n"
+                       "00F0: LOOK(F)\n00F3: UNKNOWN COMMAND\n00F5: EA\n00F6: END\n00F7: GOTO 0x00F0\n");
+    run = Quorble("decode O.SMALL --short");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Author: \n\nNAME Character0\n\nDEFINE ACTION\n\n"
+                       "LABEL Label00F0\n  LOOK(F)\n  EA\n  END\n  GOTO Label00F0\n");
+
+    SampleOptions options;
+    options.seed = 7;
+    options.size = 4000;
+    WriteBytes("O.GAME", GenerateObjectFile(options));
+    Write("T.FRED", FRED_TOKENS);
+    for (const std::string form : {"", " --no-tidy"}) {
+        SCOPED_TRACE(form);
+        const std::string text = Quorble("decode --short O.GAME" + form).out;
+        EXPECT_LT(text.size(), Quorble("decode O.GAME" + form).out.size());
+        Write("O.GAME.txt", text);
+        run = Quorble("compile O.GAME.txt --verbose");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "quorble: O.GAME.txt: the file is identical to the one it was compiled onto\n");
+
+        ASSERT_EQ(Quorble("decode --short -d text O.GAME T.FRED" + form).status, 0);
+        EXPECT_EQ(Slurp(Path("text/O.GAME.txt")), text);
+        EXPECT_EQ(Slurp(Path("text/T.FRED.txt")), FRED_TEXT);
+    }
+}
+
 // A plain-edition object file: a zero header, then MOVE(E) through the
 // plain run-time's routine.
 const std::string PLAIN_MOVE = std::string(0xF0, '\0') + "\xA9\x05\x20\xAE\x19";
@@ -502,6 +537,83 @@ TEST_F(CliTest, CompileReportsEachFaultWithItsLineAndWritesNothing)
               std::string::npos)
         << run.err;
     EXPECT_EQ(WorkFiles(), before);
+}
+
+// A newcomer's slips, each told on its line with the fix, all in one
+// compile: the words in the wrong case as the language writes them, a word
+// that is no flag with the flags, types out of order; then, in the
+// statements, an operand with its values, and a suggestion only where one
+// is near and tests the same.
+TEST_F(CliTest, CompileTellsEverySlipOnItsLineWithTheFix)
+{
+    Write("O.NEW.txt", "author: Me\nname character0\nDEFINE TYPE\nsolid\nWall\nNAME Character2\n"
+                       "NAME Character1\nDEFINE ACTION\nEND\n");
+    Outcome run = Quorble("compile O.NEW.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "O.NEW.txt:1: \"author: Me\" is in the wrong case: write \"Author: Me\"\n"
+              "O.NEW.txt:2: \"name character0\" is in the wrong case: write \"NAME Character0\"\n"
+              "O.NEW.txt:4: \"solid\" is in the wrong case: write \"Solid\"\n"
+              "O.NEW.txt:5: \"Wall\" is no flag, and code goes under DEFINE ACTION or DEFINE HITS; the flags are"
+              " invalid0, invalid1, One, Two, Four, invalid5, Gorvin, Animate, Transport, Squash, Cycle, Under, VPush,"
+              " HPush, Deadly, Solid and UserFlag0 to UserFlag7\n"
+              "O.NEW.txt:7: types come in order, each once: Character1 goes before Character2\n"
+              "quorble: Cannot compile file \"O.NEW.txt\": its faults are above, so nothing was written\n");
+
+    Write("O.NEW.txt", "Author: Me\nNAME Character0\nDEFINE ACTION\n  if key\n    move(E)\n  endif\n"
+                       "  move(ne)\n  IF NOT HITBY Character3\n    VANISH\n  ENDIF\n  ERASE\n  SCROE(5)\n  end\n");
+    run = Quorble("compile O.NEW.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "O.NEW.txt:4: \"if key\" is in the wrong case: write \"IF KEY\"\n"
+              "O.NEW.txt:5: \"move(E)\" is in the wrong case: write \"MOVE(E)\"\n"
+              "O.NEW.txt:6: \"endif\" is in the wrong case: write \"ENDIF\"\n"
+              "O.NEW.txt:7: the operand \"ne\" of \"move(ne)\" is out of range or misspelled: it is one of E, S, W, N,"
+              " F, R, B, L; the statement is written \"MOVE(d)\"\n"
+              "O.NEW.txt:8: unknown statement \"IF NOT HITBY Character3\"\n"
+              "O.NEW.txt:9: unknown statement \"VANISH\"; no statement removes a character: see \"Removing a"
+              " character\" in quorble-script(5)\n"
+              "O.NEW.txt:11: unknown statement \"ERASE\"; no statement removes a character: see \"Removing a"
+              " character\" in quorble-script(5)\n"
+              "O.NEW.txt:12: unknown statement \"SCROE(5)\"; did you mean \"SCORE(5)\"?\n"
+              "O.NEW.txt:13: \"end\" is in the wrong case: write \"END\"\n"
+              "quorble: Cannot compile file \"O.NEW.txt\": its faults are above, so nothing was written\n");
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"O.NEW.txt"});
+}
+
+// A type past Character31 compiles, and is warned of on each line written
+// with one: from the text alone every line, onto its file only the lines
+// edited, so that the decoded text compiled back stays quiet.
+TEST_F(CliTest, CompileWarnsOfATypePastTheKitsOnTheLinesWritten)
+{
+    Write("O.TYPES.txt", "Author: Me\nNAME Character0\nDEFINE ACTION\n  CREATE(Character40,N)\n"
+                         "  IF CONTENTS Character77\n    CHANGE(Character2,Character99)\n  ENDIF\n  END\n");
+    Outcome run = Quorble("compile O.TYPES.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "O.TYPES.txt:4: warning: Character40: the kit's types are Character0 to Character31\n"
+                       "O.TYPES.txt:5: warning: Character77: the kit's types are Character0 to Character31\n"
+                       "O.TYPES.txt:6: warning: Character99: the kit's types are Character0 to Character31\n");
+
+    for (const std::string form : {"", " --no-tidy"}) {
+        SCOPED_TRACE(form);
+        ASSERT_EQ(Quorble("decode O.TYPES -o O.TYPES.txt" + form).status, 0);
+        run = Quorble("compile O.TYPES.txt");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+    std::string text = Slurp(Path("O.TYPES.txt"));
+    text.insert(text.find("DEFINE ACTION\n") + 14, "CREATE(Character32)\n");
+    Write("O.TYPES.txt", text);
+    run = Quorble("compile O.TYPES.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const LineList lines = SplitLines(text);
+    const std::string line = std::to_string(std::ranges::find(lines, "CREATE(Character32)") - lines.begin() + 1);
+    // A direct line written without its offset reads back with one, and
+    // moves the lines after it.
+    EXPECT_EQ(run.err, "O.TYPES.txt:" + line + ": warning: line " + line +
+                           " reads back as \"00F0: CREATE(Character32)\", which runs the same (and 5 more lines read"
+                           " back otherwise)\nO.TYPES.txt:" + line +
+                           ": warning: Character32: the kit's types are Character0 to Character31\n");
 }
 
 TEST_F(CliTest, HelpNamesEveryCommandAndVersionAnswers)

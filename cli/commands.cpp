@@ -15,6 +15,7 @@
 #include "common/line_list.h"
 #include "compiler/compile.h"
 #include "converter/convert.h"
+#include "decompiler/short_form.h"
 #include "common/quoted.h"
 #include "files/file_kind.h"
 #include "tokens/packing_losses.h"
@@ -141,9 +142,13 @@ int RunCommand(const Arguments& arguments, const CommandRules& rules)
     return anyFailed ? EXIT_FILE_ERROR : 0;
 }
 
+// A script in the short form leaves out what its compilation does without;
+// a token file's text is as it stands.
 void MakeText(const Job& job, const Arguments& arguments)
 {
-    const LineList lines = DecodeFile(job.input, ReadInput(job.input), job.kind, !arguments.noTidy);
+    LineList lines = DecodeFile(job.input, ReadInput(job.input), job.kind, !arguments.noTidy);
+    if (arguments.shortForm && IsObjectFile(job.kind))
+        ShortenText(lines, !arguments.noTidy);
     // The text goes out a piece at a time, so that a large one is never
     // copied whole.
     WriteOutput(job.output, [&lines](const WritePiece& write) { WriteJoinedLines(lines, OUTPUT_PIECE_SIZE, write); });

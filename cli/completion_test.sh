@@ -31,7 +31,7 @@ expect()
 expect '--help|--version|compile|convert|decode|tokenise' quorble ''
 expect 'decode' quorble de
 expect 'compile|convert' quorble co
-expect '--as|--help|--no-tidy' quorble decode O.GAME --
+expect '--as|--help|--no-tidy|--short' quorble decode O.GAME --
 expect '--help|-d|-o' quorble tokenise -
 expect '--as|--help|-d|-o' quorble convert -
 expect 'O|T|eO|eT' quorble decode --as ''

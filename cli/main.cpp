@@ -13,11 +13,13 @@
 namespace {
 
 constexpr Command COMMANDS[] = {
-    {"decode", "decode FILE... [-o OUT | -d DIR] [--as KIND] [--no-tidy]",
+    {"decode", "decode FILE... [-o OUT | -d DIR] [--as KIND] [--no-tidy] [--short]",
      "Writes the text form of a token file, or the decompiled script of an object file\n"
      "      (tidied into IF/ELSE/ENDIF blocks unless --no-tidy), to standard output or OUT;\n"
-     "      with -d, each FILE's text to DIR/NAME.txt, NAME being FILE's name.",
-     {.output = true, .directory = true, .as = true, .noTidy = true}, RunDecode},
+     "      with -d, each FILE's text to DIR/NAME.txt, NAME being FILE's name. --short leaves\n"
+     "      out of a script what compile does without: the types without flags or code, the\n"
+     "      separator lines and each DEFINE TYPE without flags.",
+     {.output = true, .directory = true, .as = true, .noTidy = true, .shortForm = true}, RunDecode},
     {"tokenise", "tokenise TEXTFILE... (-o OUT | -d DIR)",
      "Packs a text file (\"-\" for standard input) into a token file OUT (\"-\" for standard\n"
      "      output); with -d, each TEXTFILE into DIR under its token file's name: O.NAME.txt\n"

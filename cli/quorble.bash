@@ -12,7 +12,7 @@ _quorble()
 
     local options
     case ${COMP_WORDS[1]} in
-        decode) options='-o -d --as --no-tidy --help' ;;
+        decode) options='-o -d --as --no-tidy --short --help' ;;
         tokenise) options='-o -d --help' ;;
         convert) options='-o -d --as --help' ;;
         compile) options='-o -d --as --reference --fresh --verbose --help' ;;

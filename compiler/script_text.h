@@ -73,8 +73,25 @@ struct OffsetLine {
 };
 std::optional<OffsetLine> ReadOffsetLine(std::string_view text);
 
+// Faults as the compiler tells them, and what it suggests.
+
+// A word of the language written in another case, told with the word as the
+// language writes it: "\"if key\" is in the wrong case: write \"IF KEY\"".
+std::string CaseFault(std::string_view written, std::string_view right);
+
+// The fewest characters to insert, delete or change, or pairs of neighbours
+// to swap, that turn one text into the other, a letter's case aside.
+std::size_t EditDistance(std::string_view a, std::string_view b);
+
+// Whether a word so many edits from a word of the language is near enough
+// to suggest that one: one edit in a word of up to five characters, two up
+// to eleven, and so on.
+bool NearEnough(std::size_t edits, std::string_view written);
+
 // The lines hold the text, which must outlive the result. Faults go to
-// `errors`; a text whose shape is wrong gives what was read up to the fault.
+// `errors`, every one of them up to the cap, where reading stops: it goes
+// on past each, a word in another case read as meant, a type out of order
+// or twice and a line that belongs to no type passed over.
 // The form is the one the text's code lines show, unless `form` names it.
 ScriptText ReadScriptText(const LineList& lines, CompileErrors& errors,
                           std::optional<ScriptForm> form = std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -141,8 +142,33 @@ constexpr std::array<std::string_view, 9> OPERAND_WORDS = {
 };
 static_assert(static_cast<std::size_t>(OperandForm::Chance) + 1 == OPERAND_WORDS.size());
 
-// The tidied form's own lines, which no template writes.
-constexpr std::array<std::string_view, 4> STRUCTURE_SHAPES = {"ELSE", "ENDIF", "LABEL name", "GOTO name"};
+// The tidied form's own lines, which no template writes: their shapes and
+// the words a line of each begins with.
+struct StructureLine {
+    std::string_view shape;
+    std::string_view head;
+};
+constexpr std::array<StructureLine, 4> STRUCTURE_LINES = {{
+    {"ELSE", "ELSE"},
+    {"ENDIF", "ENDIF"},
+    {"LABEL name", "LABEL"},
+    {"GOTO name", "GOTO"},
+}};
+
+// Words a newcomer reaches for that no statement answers, blank-separated,
+// and where the language's page tells what a script can do instead.
+struct MissingStatement {
+    std::string_view words;
+    std::string_view answer;
+};
+constexpr std::array<MissingStatement, 3> MISSING_STATEMENTS = {{
+    {"KILL DIE REMOVE VANISH ERASE DELETE DESTROY",
+     "no statement removes a character: see \"Removing a character\" in quorble-script(5)"},
+    {"COUNT ADD INC DEC LET VAR", "no statement counts: see \"Counting\" in quorble-script(5)"},
+    {"WAIT PAUSE DELAY SLEEP", "no statement waits: see \"Loops and the game's turn\" in quorble-script(5)"},
+}};
+
+constexpr std::string_view TYPE_WORD = "Character";
 
 // A piece of a statement's text as a line reads it.
 struct Piece {
@@ -150,6 +176,7 @@ struct Piece {
     std::string text;         // a literal; for an operand, its reference as the template writes it
     std::uint8_t operand = 0; // the operand's number among the template's operands
     bool vanished = false;    // a direction naming the current place: no text, and no comma before it
+    bool type = false;        // a type's number, after "Character"
 
     bool operator==(const Piece&) const = default;
 };
@@ -161,31 +188,92 @@ struct StatementText {
     std::vector<std::uint8_t> rows;
 };
 
-// Levenshtein's distance: the fewest characters to insert, delete or
-// change to turn one text into the other, a letter's case aside.
-std::size_t EditDistance(std::string_view a, std::string_view b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (FoldAscii(a[i - 1]) == FoldAscii(b[j - 1]) ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // Up to the first blank or opening parenthesis, which the parenthesis ends.
 std::string_view FirstWord(std::string_view text)
 {
     const std::size_t end = text.find_first_of(" (");
     return text.substr(0, end == std::string_view::npos ? end : end + 1);
 }
+
+// Where the words a statement begins with end: at its first parenthesis or
+// digit ("SCORE(5)", "IF CONTENTS Character5").
+std::size_t HeadEnd(std::string_view text)
+{
+    return std::min(text.find_first_of("(0123456789"), text.size());
+}
+
+// The words themselves: "SCORE", "IF CONTENTS Character".
+std::string_view Head(std::string_view text)
+{
+    return TrimmedLine(text.substr(0, HeadEnd(text)));
+}
+
+bool StartsIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool Negated(std::string_view head)
+{
+    return StartsIgnoringCase(head, "IF NOT ");
+}
+
+std::string Digits(std::string_view text)
+{
+    std::string digits;
+    std::ranges::copy_if(text, std::back_inserter(digits), [](char c) { return c >= '0' && c <= '9'; });
+    return digits;
+}
+
+// Whether the text holds the word whole, in any case.
+bool HoldsWord(std::string_view text, std::string_view word)
+{
+    const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = FindIgnoringCase(text, word); at != std::string_view::npos;
+         at = FindIgnoringCase(text, word, at + 1))
+        if ((at == 0 || !letterOrDigit(text[at - 1])) &&
+            (at + word.size() == text.size() || !letterOrDigit(text[at + word.size()])))
+            return true;
+    return false;
+}
+
+// An operand in any case: its words are in capitals, and an offset's "0x"
+// stays as it is.
+std::optional<std::uint32_t> ReadOperandInAnyCase(OperandForm form, std::string_view text, std::string_view reference)
+{
+    if (const auto value = ReadOperand(form, text, reference))
+        return value;
+    std::string capitals(text);
+    std::ranges::transform(capitals, capitals.begin(), FoldAscii);
+    if (capitals.starts_with("0X"))
+        capitals[1] = 'x';
+    return ReadOperand(form, capitals, reference);
+}
+
+// The words of a line after a statement's head, as the user wrote them,
+// each the value of an operand: "Character5" gives "5".
+std::vector<std::string_view> OperandWords(std::string_view rest)
+{
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < rest.size();) {
+        const std::size_t end = std::min(rest.find_first_of(" (),", at), rest.size());
+        std::string_view word = rest.substr(at, end - at);
+        if (word.size() > TYPE_WORD.size() && StartsIgnoringCase(word, TYPE_WORD))
+            word.remove_prefix(TYPE_WORD.size());
+        if (!word.empty())
+            words.push_back(word);
+        at = end + 1;
+    }
+    return words;
+}
+
+// A statement that a line no statement reads may have meant.
+struct Suggestible {
+    std::string shape;
+    std::string head;
+    std::string fixedDigits;         // the values its words name: the 0 of "IF HITBY(Character0)"
+    std::optional<std::size_t> text; // the statement, whose operands the line's may fill
+};
 
 // Every text each template writes, in each form, indexed by first word.
 class StatementTable {
@@ -196,13 +284,19 @@ public:
             AddTemplate(row);
         for (std::size_t i = 0; i < texts_.size(); ++i)
             for (const ScriptForm form : {ScriptForm::Direct, ScriptForm::Tidied})
-                if (inForm_[i][static_cast<std::size_t>(form)]) {
+                if (InForm(i, form)) {
                     byFirstWord_[static_cast<std::size_t>(form)][std::string(FirstWord(texts_[i].pieces.front().text))]
                         .push_back(i);
                     std::vector<std::string>& shapes = shapes_[static_cast<std::size_t>(form)];
-                    if (std::string shape = ShapeOf(texts_[i]); std::ranges::find(shapes, shape) == shapes.end())
+                    if (std::string shape = ShapeOf(texts_[i]); std::ranges::find(shapes, shape) == shapes.end()) {
+                        suggestible_[static_cast<std::size_t>(form)].push_back(
+                            {shape, std::string(Head(texts_[i].pieces.front().text)), LiteralDigits(texts_[i]), i});
                         shapes.push_back(std::move(shape));
+                    }
                 }
+        for (const StructureLine& line : STRUCTURE_LINES)
+            suggestible_[static_cast<std::size_t>(ScriptForm::Tidied)].push_back(
+                {std::string(line.shape), std::string(line.head), {}, std::nullopt});
     }
 
     StatementReading Read(std::string_view text, ScriptForm form) const
@@ -212,18 +306,24 @@ public:
         const auto candidates = index.find(FirstWord(text));
         if (candidates != index.end()) {
             for (const std::size_t i : candidates->second) {
-                Code code{};
-                if (!Match(texts_[i], text, code, reading.fault, reading.inexact, reading.inexactChance))
+                std::optional<Matched> matched = Match(texts_[i], text, false, reading.fault);
+                if (!matched)
                     continue;
                 reading.kind = texts_[i].kind;
                 for (const std::uint8_t row : texts_[i].rows) {
-                    code.row = row;
-                    reading.codes.push_back(code);
+                    matched->code.row = row;
+                    reading.codes.push_back(matched->code);
+                }
+                if (!matched->note.empty()) {
+                    reading.inexact = std::move(matched->note);
+                    reading.inexactChance = matched->chance;
                 }
             }
         }
         if (!reading.codes.empty())
             reading.fault.clear();
+        else if (const std::optional<std::string> right = InTheLanguagesCase(text, form, reading.fault))
+            reading.fault = CaseFault(text, *right);
         else if (reading.fault.empty())
             reading.fault = "unknown statement " + QuotedLine(text) + Suggestion(text, form);
         return reading;
@@ -234,6 +334,8 @@ public:
     const std::vector<std::string>& Shapes(ScriptForm form) const { return shapes_[static_cast<std::size_t>(form)]; }
 
 private:
+    bool InForm(std::size_t i, ScriptForm form) const { return inForm_[i][static_cast<std::size_t>(form)]; }
+
     static std::string ShapeOf(const StatementText& statement)
     {
         std::string shape;
@@ -250,41 +352,133 @@ private:
         return shape;
     }
 
-    // The nearest shapes to a text no statement reads, where one is near:
-    // the statement of its first word, where that is one; else among those
-    // of its first word, or all, the nearest few edits away or one that the
-    // text begins with or begins (an operand or a word too many or too few).
+    static std::string LiteralDigits(const StatementText& statement)
+    {
+        std::string digits;
+        for (const Piece& piece : statement.pieces)
+            if (!piece.form)
+                digits += Digits(piece.text);
+        return digits;
+    }
+
+    // A line that reads as a statement in another case: the statement as
+    // the language writes it, with the line's operands; a structure line
+    // keeps the name it gives. An operand that reads in no case is told in
+    // `fault`, unless that holds a fault already.
+    std::optional<std::string> InTheLanguagesCase(std::string_view text, ScriptForm form, std::string& fault) const
+    {
+        if (form == ScriptForm::Tidied)
+            for (const StructureLine& line : STRUCTURE_LINES) {
+                const bool named = line.head != line.shape;
+                const bool read = named ? text.size() > line.head.size() + 1 &&
+                                              StartsIgnoringCase(text, std::string(line.head) + ' ')
+                                        : EqualIgnoringCase(text, line.shape);
+                if (read && !text.starts_with(line.head))
+                    return std::string(line.head).append(text.substr(line.head.size()));
+            }
+        for (std::size_t i = 0; i < texts_.size(); ++i)
+            if (InForm(i, form))
+                if (std::optional<Matched> matched = Match(texts_[i], text, true, fault);
+                    matched && matched->written != text)
+                    return std::move(matched->written);
+        return std::nullopt;
+    }
+
+    // The nearest statements to a line that no statement reads, where one
+    // is near, chosen by what the line says: its words first, then its
+    // operands, which the statement suggested keeps where they read. A
+    // statement that tests the other way (with or without NOT), or another
+    // value than the line names, is never suggested. A word that no
+    // statement answers is told where the page answers it.
     std::string Suggestion(std::string_view text, ScriptForm form) const
     {
-        const std::string_view written = text.substr(0, QUOTED_LINE_LENGTH);
-        std::vector<std::string> shapes;
-        for (const std::string& shape : Shapes(form))
-            if (FirstWord(shape) == FirstWord(written))
-                shapes.push_back(shape);
-        if (shapes.size() == 1)
-            return "; did you mean " + Quoted(shapes.front()) + "?";
-        if (shapes.empty()) {
-            shapes = Shapes(form);
-            if (form == ScriptForm::Tidied)
-                shapes.insert(shapes.end(), STRUCTURE_SHAPES.begin(), STRUCTURE_SHAPES.end());
-        }
-        const auto begins = [](std::string_view longer, std::string_view shorter) {
-            return longer.size() > shorter.size() && longer.starts_with(shorter) &&
-                   !std::isalnum(static_cast<unsigned char>(longer[shorter.size()]));
+        const std::string_view written = TrimmedLine(text.substr(0, QUOTED_LINE_LENGTH));
+        if (const std::optional<std::string_view> answer = MissingStatementAnswer(written))
+            return "; " + std::string(*answer);
+        const std::size_t headEnd = HeadEnd(written);
+        const std::string_view head = Head(written);
+        struct Near {
+            bool unfilled = false;
+            std::size_t headEdits = 0;
+            std::size_t edits = 0;
+            std::string text;
         };
-        std::vector<std::pair<std::size_t, std::string_view>> near;
-        for (const std::string& shape : shapes) {
-            const std::size_t distance = EditDistance(written, shape);
-            if (distance <= written.size() / 3 + 1 || begins(written, shape) || begins(shape, written))
-                near.emplace_back(distance, shape);
+        std::vector<Near> near;
+        for (const Suggestible& shape : suggestible_[static_cast<std::size_t>(form)]) {
+            // "IF KEY THEN", "MOVE UP": a word or an operand too many;
+            // "IF CONTENTS 5": a word too few before an operand.
+            const bool wordTooMany = head.size() > shape.head.size() && head[shape.head.size()] == ' ' &&
+                                     StartsIgnoringCase(head, shape.head);
+            const bool wordTooFew = headEnd < written.size() && shape.head.size() > head.size() &&
+                                    shape.head[head.size()] == ' ' && StartsIgnoringCase(shape.head, head);
+            const std::size_t headEdits = EditDistance(head, shape.head);
+            if ((!wordTooMany && !wordTooFew && !NearEnough(headEdits, head)) || Negated(head) != Negated(shape.head))
+                continue;
+            const std::string_view rest = written.substr(wordTooMany ? shape.head.size() : headEnd);
+            const std::string restDigits = Digits(rest);
+            if (!shape.fixedDigits.empty() && !restDigits.empty() && restDigits != shape.fixedDigits)
+                continue;
+            const std::optional<std::string> filled = Filled(shape, OperandWords(rest));
+            if (wordTooFew && !filled && !NearEnough(headEdits, head))
+                continue;
+            std::string suggestion = filled.value_or(shape.shape);
+            const std::size_t edits = EditDistance(written, suggestion);
+            near.push_back({!filled, headEdits, edits, std::move(suggestion)});
         }
-        std::ranges::stable_sort(near, {}, &std::pair<std::size_t, std::string_view>::first);
+        const auto key = [](const Near& n) { return std::tuple(n.unfilled, n.headEdits, n.edits); };
+        std::ranges::stable_sort(near, {}, key);
         if (near.empty())
             return {};
-        std::string suggestion = "; did you mean " + Quoted(near[0].second);
-        if (near.size() > 1 && near[1].first == near[0].first)
-            suggestion += " or " + Quoted(near[1].second);
+        std::string suggestion = "; did you mean " + Quoted(near[0].text);
+        const auto second = std::ranges::find_if(near, [&](const Near& n) { return n.text != near[0].text; });
+        if (second != near.end() && key(*second) == key(near[0]))
+            suggestion += " or " + Quoted(second->text);
         return suggestion + "?";
+    }
+
+    static std::optional<std::string_view> MissingStatementAnswer(std::string_view written)
+    {
+        const std::string_view word = written.substr(0, written.find_first_of(" ("));
+        for (const MissingStatement& missing : MISSING_STATEMENTS)
+            for (std::size_t at = 0; at < missing.words.size();) {
+                const std::size_t end = std::min(missing.words.find(' ', at), missing.words.size());
+                if (EqualIgnoringCase(word, missing.words.substr(at, end - at)))
+                    return missing.answer;
+                at = end + 1;
+            }
+        return std::nullopt;
+    }
+
+    // The statement with the line's operands in it, where as many read as it
+    // takes; a word of the statement's own among them is passed over
+    // ("CONTENTS" in "CREATE(CONTENTS,N)").
+    std::optional<std::string> Filled(const Suggestible& shape, std::vector<std::string_view> words) const
+    {
+        if (!shape.text)
+            return words.empty() ? std::optional(shape.shape) : std::nullopt;
+        const StatementText& statement = texts_[*shape.text];
+        const auto statementsOwn = [&statement](std::string_view word) {
+            const auto holds = [word](const Piece& piece) { return !piece.form && HoldsWord(piece.text, word); };
+            return std::ranges::any_of(statement.pieces, holds);
+        };
+        std::erase_if(words, statementsOwn);
+        std::string filled;
+        std::size_t next = 0;
+        for (const Piece& piece : statement.pieces) {
+            if (!piece.form) {
+                filled += piece.text;
+                continue;
+            }
+            if (piece.vanished)
+                continue;
+            if (next == words.size())
+                return std::nullopt;
+            const std::optional<std::uint32_t> value = ReadOperandInAnyCase(*piece.form, words[next++], piece.text);
+            if (!value)
+                return std::nullopt;
+            AppendOperand(filled, *piece.form, *value, piece.text);
+        }
+        return next == words.size() ? std::optional(std::move(filled)) : std::nullopt;
     }
 
     void AddTemplate(std::uint8_t row)
@@ -297,7 +491,8 @@ private:
                 pieces.push_back({std::nullopt, std::string(std::get<std::string_view>(piece)), operands, false});
                 continue;
             }
-            pieces.push_back({operand->form, std::string(operand->reference), operands, false});
+            const bool type = !pieces.empty() && !pieces.back().form && pieces.back().text.ends_with(TYPE_WORD);
+            pieces.push_back({operand->form, std::string(operand->reference), operands, false, type});
             if (++operands > Code::MOST_OPERANDS)
                 throw std::logic_error("a template has more operands than a code holds");
         }
@@ -372,10 +567,23 @@ private:
         in[1] = in[1] || forms[1];
     }
 
+    // A line read by a statement's pieces: its code; what the compiler warns
+    // of, if anything; and, read ignoring case, the line as the language
+    // writes it.
+    struct Matched {
+        Code code;
+        std::string note;
+        bool chance = false; // the note is of a chance between two values
+        std::string written;
+    };
+
     // The literals must stand in the text in order, each operand taking what
     // lies between; then each operand must be a value's very rendering.
-    static bool Match(const StatementText& statement, std::string_view text, Code& code, std::string& fault,
-                      std::string& inexact, bool& inexactChance)
+    // Ignoring case, the literals and the operands' words may stand in any
+    // case. An operand that does not read is told in `fault`, unless that
+    // holds a fault already.
+    static std::optional<Matched> Match(const StatementText& statement, std::string_view text, bool ignoringCase,
+                                        std::string& fault)
     {
         std::array<std::pair<const Piece*, std::string_view>, Code::MOST_OPERANDS> operands{};
         std::size_t operandCount = 0;
@@ -383,8 +591,9 @@ private:
         for (std::size_t i = 0; i < statement.pieces.size(); ++i) {
             const Piece& piece = statement.pieces[i];
             if (!piece.form) {
-                if (text.substr(at, piece.text.size()) != piece.text)
-                    return false;
+                const std::string_view there = text.substr(at, piece.text.size());
+                if (there != piece.text && !(ignoringCase && EqualIgnoringCase(there, piece.text)))
+                    return std::nullopt;
                 at += piece.text.size();
                 continue;
             }
@@ -395,45 +604,73 @@ private:
             const auto literal = [](const Piece& later) { return !later.form; };
             const auto next = std::find_if(statement.pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                            statement.pieces.end(), literal);
-            const std::size_t end = next == statement.pieces.end() ? text.size() : text.find(next->text, at);
+            const std::size_t end = next == statement.pieces.end() ? text.size()
+                                    : ignoringCase                 ? FindIgnoringCase(text, next->text, at)
+                                                                   : text.find(next->text, at);
             if (end == std::string_view::npos)
-                return false;
+                return std::nullopt;
             operands[operandCount++] = {&piece, text.substr(at, end - at)};
             at = end;
         }
         if (at != text.size())
-            return false;
-        std::string note;
-        bool chance = false;
+            return std::nullopt;
+        Matched matched;
         for (const auto& [piece, written] : std::span(operands).first(operandCount)) {
             const auto value = piece->vanished ? std::optional<std::uint32_t>(CURRENT_PLACE_VALUE)
+                               : ignoringCase  ? ReadOperandInAnyCase(*piece->form, written, piece->text)
                                                : ReadOperand(*piece->form, written, piece->text);
             if (!value) {
                 if (fault.empty())
                     fault = "the operand " + QuotedLine(written) + " of " + QuotedLine(text) +
-                            " is out of range or misspelled: it is " + OperandRange(*piece->form);
-                return false;
+                            " is out of range or misspelled: it is " + OperandRange(*piece->form) +
+                            (ignoringCase ? "; the statement is written " + Quoted(ShapeOf(statement)) : "");
+                return std::nullopt;
             }
-            code.values[piece->operand] = *value;
-            if (!piece->vanished && written == piece->text)
-                note = QuotedLine(text) + " names by " + std::string(written) +
-                       " a byte the text has no word for; " + std::to_string(*value) +
-                       " is written, which reads back the same";
-            else if ((chance = piece->form == OperandForm::Chance && *value % EXACT_CHANCE_STEP != 0))
-                note = "a chance of " + std::string(written) + " is kept as " + std::to_string(*value) +
-                       " in 32768, the nearest the run-time holds";
+            matched.code.values[piece->operand] = *value;
+            Note(matched, *piece, written, *value, text);
         }
-        if (!note.empty()) {
-            inexact = std::move(note);
-            inexactChance = chance;
+        if (ignoringCase)
+            matched.written = WrittenText(statement, matched.code);
+        return matched;
+    }
+
+    // What an operand leaves the compiler to warn of: a reference left
+    // standing for a byte without a word ("@yy", "UserFlag!xx"), a chance
+    // between two values, a type past the kit's.
+    static void Note(Matched& matched, const Piece& piece, std::string_view written, std::uint32_t value,
+                     std::string_view text)
+    {
+        std::string note;
+        if (!piece.vanished && written == piece.text)
+            note = QuotedLine(text) + " names by " + std::string(written) + " a byte the text has no word for; " +
+                   std::to_string(value) + " is written, which reads back the same";
+        else if ((matched.chance = piece.form == OperandForm::Chance && value % EXACT_CHANCE_STEP != 0))
+            note = "a chance of " + std::string(written) + " is kept as " + std::to_string(value) +
+                   " in 32768, the nearest the run-time holds";
+        else if (piece.type && value >= object_layout::TYPE_COUNT)
+            note = std::string(TYPE_WORD) + std::to_string(value) + ": the kit's types are Character0 to Character31";
+        if (!note.empty())
+            matched.note += (matched.note.empty() ? "" : "; ") + note;
+    }
+
+    // The statement's text with the operands' values written in.
+    static std::string WrittenText(const StatementText& statement, const Code& code)
+    {
+        std::string text;
+        for (const Piece& piece : statement.pieces) {
+            if (!piece.form)
+                text += piece.text;
+            else if (!piece.vanished)
+                AppendOperand(text, *piece.form, code.values[piece.operand], piece.text);
         }
-        return true;
+        return text;
     }
 
     std::vector<StatementText> texts_;
     std::vector<std::array<bool, 2>> inForm_;
     std::array<std::map<std::string, std::vector<std::size_t>, std::less<>>, 2> byFirstWord_;
-    std::array<std::vector<std::string>, 2> shapes_; // by form
+    std::array<std::vector<std::string>, 2> shapes_;      // by form
+    std::array<std::vector<Suggestible>, 2> suggestible_; // by form, with the tidied form's structure lines
 };
 
 const StatementTable& Table()

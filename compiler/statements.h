@@ -46,16 +46,23 @@ enum class StatementKind : std::uint8_t {
 struct StatementReading {
     StatementKind kind = StatementKind::Plain;
     std::vector<Code> codes; // empty when no template gives the text
-    std::string fault;       // why, then
-    // What the text does not carry exactly, so that its code is one of
-    // several that read back alike: a reference left standing for a byte
-    // without a word ("@yy", "UserFlag!xx"), a chance between two values.
+    // Why, then: an unknown statement with the nearest the language has, an
+    // operand with the values it takes, a word in the wrong case with the
+    // line as the language writes it.
+    std::string fault;
+    // What the compiler warns of on the line, its notes joined by "; ":
+    // what the text does not carry exactly, so that its code is one of
+    // several that read back alike (a reference left standing for a byte
+    // without a word, "@yy" or "UserFlag!xx", or a chance between two
+    // values), and a type past the kit's ("Character40: the kit's types are
+    // Character0 to Character31").
     std::string inexact;
-    bool inexactChance = false;
+    bool inexactChance = false; // the note is of a chance
 };
 
 // The templates whose text, in that form, is `text`, each with its operand
-// values, in table order. A fallback line is two upper-case hexadecimal
+// values, in table order. The words are read in their own case only, as
+// the decoder writes them. A fallback line is two upper-case hexadecimal
 // digits. In the tidied form a conditional branch reads as the tidy pass
 // leaves it, its condition turned round and its target gone, and a GOTO
 // names a label, which is no operand: no code is given for it.

@@ -1,5 +1,6 @@
 // The script language's manual page lists what the compiler reads, no more
-// and no less, and its examples compile.
+// and no less, its examples and scripts compile, and it answers the
+// questions the compiler points to.
 
 #include <algorithm>
 #include <filesystem>
@@ -111,6 +112,55 @@ TEST(ScriptManual, ItsExamplesCompile)
         EXPECT_EQ(CompileScript(decoded, name.starts_with("eO.")).file, result.file);
     }
     EXPECT_GE(examples, 3u);
+}
+
+// The page's scripts: each block between lines of "```" that opens with an
+// author line, the SYNOPSIS's outline aside.
+std::vector<LineList> Scripts(const LineList& page)
+{
+    std::vector<LineList> scripts;
+    bool synopsis = false;
+    for (auto line = page.begin(); line != page.end(); ++line) {
+        if (line->starts_with("# "))
+            synopsis = *line == "# SYNOPSIS";
+        if (*line != "```")
+            continue;
+        const auto close = std::find(line + 1, page.end(), "```");
+        if (!synopsis && line + 1 != close && line[1].starts_with("Author: "))
+            scripts.emplace_back(line + 1, close);
+        line = close == page.end() ? close - 1 : close;
+    }
+    return scripts;
+}
+
+// Every script the page shows compiles without a word.
+TEST(ScriptManual, ItsScriptsCompile)
+{
+    const std::vector<LineList> scripts = Scripts(Lines(DOCS / "quorble-script.5.scd"));
+    for (const LineList& script : scripts) {
+        SCOPED_TRACE(JoinLines(script));
+        const CompileResult result = CompileScript(script, false);
+        EXPECT_EQ(result.errors, std::vector<CompileError>());
+        EXPECT_EQ(result.warnings, std::vector<CompileError>());
+    }
+    EXPECT_GE(scripts.size(), 2u);
+}
+
+// A word that no statement answers is pointed to the page's question of it,
+// which the page has.
+TEST(ScriptManual, AnswersTheQuestionsTheCompilerPointsTo)
+{
+    const LineList questions = Section(Lines(DOCS / "quorble-script.5.scd"), "COMMON QUESTIONS");
+    for (const char* word : {"KILL", "COUNT", "WAIT"}) {
+        SCOPED_TRACE(word);
+        const std::string fault = ReadStatement(word, ScriptForm::Tidied).fault;
+        constexpr std::string_view SEE = "see \"";
+        const std::size_t see = fault.find(SEE);
+        ASSERT_NE(see, std::string::npos) << fault;
+        const std::size_t begin = see + SEE.size();
+        const std::string question = fault.substr(begin, fault.find('"', begin) - begin);
+        EXPECT_NE(std::ranges::find(questions, "## " + question), questions.end()) << question;
+    }
 }
 
 } // namespace
