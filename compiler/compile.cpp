@@ -285,8 +285,10 @@ CompileResult Refused(const CompileErrors& errors)
 CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteArray* reference)
 {
     CompileErrors errors;
+    // A text whose shape is at fault is read on, as far as it can be, for
+    // the faults of its statements too: all are told at once.
     const ScriptText text = ReadScriptText(lines, errors);
-    if (errors.Any())
+    if (errors.Full())
         return Refused(errors);
     try {
         Reference base(reference ? *reference : BlankObjectFile(), eEdition, text.form, reference != nullptr);

@@ -443,6 +443,18 @@ TEST(CompileScript, RefusesCodePastTheLastAddress)
         }
 }
 
+// The faults of a text's shape and of its statements are told in one go,
+// and a block word in the wrong case still opens or closes its block.
+TEST(CompileScript, TellsEveryFaultOfShapeAndStatementAtOnce)
+{
+    const LineList text = {"Author: Fred", "NAME Character0", "DEFINE TYPE", "solid", "DEFINE ACTION", "if key",
+                           "JUMP", "endif", "END"};
+    std::vector<std::size_t> lines;
+    for (const CompileError& error : CompileScript(text, false).errors)
+        lines.push_back(error.line);
+    EXPECT_EQ(lines, (std::vector<std::size_t>{4, 6, 7, 8}));
+}
+
 // Each faulty line is reported, in order, up to twenty.
 TEST(CompileScript, ReportsEveryFaultUpToTwenty)
 {

@@ -1,6 +1,7 @@
 #include "compiler/untidy.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -634,7 +635,7 @@ private:
     void ReadNewLine(const TextLine& line, std::vector<Entry>& entries)
     {
         program_.editedLines.push_back(line.number);
-        const Kind kind = KindOf(line.text);
+        const Kind kind = KindAsMeant(line);
         if (kind == Kind::Label || kind == Kind::Endif) {
             entries.push_back(NewEntry(kind, line.number, {}));
             entries.back().label = kind == Kind::Label ? NameIn(line.text, kind) : std::string_view();
@@ -658,6 +659,23 @@ private:
             entries.push_back(NewEntry(Kind::Code, line.number, {LoadContentsCode()}));
         entries.push_back(NewEntry(kind, line.number, reading.codes));
         entries.back().bareIf = reading.kind == StatementKind::BareIf;
+    }
+
+    // A line's kind; an IF, ELSE, ENDIF, GOTO or LABEL in the wrong case is
+    // told, and read as meant, so that the blocks after it still close.
+    Kind KindAsMeant(const TextLine& line)
+    {
+        const Kind kind = KindOf(line.text);
+        constexpr std::size_t LONGEST_WORD = 6; // "LABEL "
+        std::string start(line.text.substr(0, LONGEST_WORD));
+        for (char& c : start)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const Kind meant = KindOf(start + std::string(line.text.substr(start.size())));
+        if (kind != Kind::Code || meant == Kind::Code)
+            return kind;
+        if (meant != Kind::If)
+            errors_.Add(line.number, Reading(line.text).fault);
+        return meant;
     }
 
     // Where each label of the text stands. A LABEL after the last code is
