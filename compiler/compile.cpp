@@ -314,7 +314,7 @@ CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteAr
             DirectText direct = DecompileDirect(laid.file, eEdition);
             CheckScan(program, laid, direct, eEdition, faults);
             if (!errors.Any() && program.CodeEdited())
-                for (const CompileError& fault : CompareFlow(program, text.form, laid.relocation, laid.file, LoadBase(eEdition)))
+                for (const CompileError& fault : CompareFlow(program, text.form, laid.relocation, laid.file, direct, LoadBase(eEdition)))
                     faults.Add(fault.line, fault.reason);
             if (errors.Any())
                 return Refused(errors);

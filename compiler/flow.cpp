@@ -187,12 +187,17 @@ private:
     std::vector<std::size_t> firstId_;      // by routine, the number of the entries before it
 };
 
-// The file's flow, from the scan's reading of its bytes.
+// The file's flow, from the scan's reading of its bytes: what the scan of
+// its blocks read at each place, and elsewhere (a jump into the middle of
+// a code) what it would read there.
 class FileFlow {
 public:
-    FileFlow(const QZByteArray& file, std::uint32_t loadBase, bool tidied)
-        : file_(file), loadBase_(loadBase), tidied_(tidied)
+    FileFlow(const QZByteArray& file, const DirectText& scanned, std::uint32_t loadBase, bool tidied)
+        : file_(file), loadBase_(loadBase), tidied_(tidied), rowAt_(file.size(), ScannedCode::NOT_CODE)
     {
+        for (const ScannedCode& code : scanned.code)
+            if (code.row != ScannedCode::NOT_CODE && code.offset < rowAt_.size())
+                rowAt_[code.offset] = code.row;
     }
 
     // The code at offset p, or nothing outside the code.
@@ -200,10 +205,13 @@ public:
     {
         if (p < CODE_AREA || p >= file_.size())
             return std::nullopt;
-        const std::optional<std::size_t> row = MatchingTemplate(file_, p);
+        std::uint8_t row = rowAt_[p];
+        if (row == ScannedCode::NOT_CODE) {
+            const std::optional<std::size_t> matched = MatchingTemplate(file_, p);
+            row = static_cast<std::uint8_t>(matched ? *matched : Code::FALLBACK);
+        }
         const ScannedCode scanned{static_cast<std::uint32_t>(p),
-                                  static_cast<std::uint8_t>(row ? Templates()[*row].hex.length : 1),
-                                  static_cast<std::uint8_t>(row ? *row : Code::FALLBACK)};
+                                  static_cast<std::uint8_t>(row != Code::FALLBACK ? Templates()[row].hex.length : 1), row};
         return ReadCode(scanned, file_, loadBase_);
     }
 
@@ -238,6 +246,7 @@ private:
     const QZByteArray& file_;
     const std::uint32_t loadBase_;
     const bool tidied_;
+    std::vector<std::uint8_t> rowAt_; // by offset, the template the scan read there
 };
 
 // Where the file goes after a code at p: a place in it, or a return.
@@ -249,9 +258,9 @@ struct FileNext {
 class FlowComparison {
 public:
     FlowComparison(const Program& program, ScriptForm form, const Relocation& relocation, const QZByteArray& file,
-                   std::uint32_t loadBase)
+                   const DirectText& scanned, std::uint32_t loadBase)
         : program_(program), relocation_(relocation), file_(file), loadBase_(loadBase),
-          text_(program, form == ScriptForm::Tidied), flow_(file, loadBase, form == ScriptForm::Tidied),
+          text_(program, form == ScriptForm::Tidied), flow_(file, scanned, loadBase, form == ScriptForm::Tidied),
           metAt_(text_.Size(), 0)
     {
     }
@@ -395,7 +404,7 @@ private:
 } // namespace
 
 std::vector<CompileError> CompareFlow(const Program& program, ScriptForm form, const Relocation& relocation,
-                                      const QZByteArray& file, std::uint32_t loadBase)
+                                      const QZByteArray& file, const DirectText& scanned, std::uint32_t loadBase)
 {
-    return FlowComparison(program, form, relocation, file, loadBase).Run();
+    return FlowComparison(program, form, relocation, file, scanned, loadBase).Run();
 }

@@ -30,7 +30,8 @@
 // return, END a return, and a jump is followed. In the tidied form the
 // loads the text does not show (UNKNOWN COMMAND) are passed over.
 //
-// Returns the first place where the two part, on the line of the text
-// there; nothing when they agree.
+// `scanned` is what the scan read in the file's blocks. Returns the first
+// place where the two part, on the line of the text there; nothing when
+// they agree.
 std::vector<CompileError> CompareFlow(const Program& program, ScriptForm form, const Relocation& relocation,
-                                      const QZByteArray& file, std::uint32_t loadBase);
+                                      const QZByteArray& file, const DirectText& scanned, std::uint32_t loadBase);

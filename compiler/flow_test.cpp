@@ -44,7 +44,8 @@ struct Laid {
 
     std::vector<CompileError> Check(const QZByteArray& file) const
     {
-        return CompareFlow(program, ScriptForm::Tidied, laid.relocation, file, PLAIN_LOAD_BASE);
+        return CompareFlow(program, ScriptForm::Tidied, laid.relocation, file, DecompileDirect(file, false),
+                           PLAIN_LOAD_BASE);
     }
 };
 

@@ -188,11 +188,22 @@ struct StatementText {
     std::vector<std::uint8_t> rows;
 };
 
-// Up to the first blank or opening parenthesis, which the parenthesis ends.
-std::string_view FirstWord(std::string_view text)
+// The words a statement is looked up by: its first, and the next of an IF
+// and of an IF NOT (most statements are tests), each word its letters,
+// so that an operand after them ("UserFlag3", "CHANCE(") is no part of it.
+std::string_view IndexWords(std::string_view text)
 {
-    const std::size_t end = text.find_first_of(" (");
-    return text.substr(0, end == std::string_view::npos ? end : end + 1);
+    const auto wordEnd = [text](std::size_t from) {
+        while (from < text.size() && std::isalpha(static_cast<unsigned char>(text[from])))
+            ++from;
+        return from;
+    };
+    std::size_t end = wordEnd(0);
+    if (text.substr(0, end) == "IF" && end < text.size() && text[end] == ' ')
+        end = wordEnd(end + 1);
+    if (text.substr(0, end) == "IF NOT" && end < text.size() && text[end] == ' ')
+        end = wordEnd(end + 1);
+    return text.substr(0, end);
 }
 
 // Where the words a statement begins with end: at its first parenthesis or
@@ -285,7 +296,7 @@ public:
         for (std::size_t i = 0; i < texts_.size(); ++i)
             for (const ScriptForm form : {ScriptForm::Direct, ScriptForm::Tidied})
                 if (InForm(i, form)) {
-                    byFirstWord_[static_cast<std::size_t>(form)][std::string(FirstWord(texts_[i].pieces.front().text))]
+                    byWords_[static_cast<std::size_t>(form)][std::string(IndexWords(texts_[i].pieces.front().text))]
                         .push_back(i);
                     std::vector<std::string>& shapes = shapes_[static_cast<std::size_t>(form)];
                     if (std::string shape = ShapeOf(texts_[i]); std::ranges::find(shapes, shape) == shapes.end()) {
@@ -302,8 +313,8 @@ public:
     StatementReading Read(std::string_view text, ScriptForm form) const
     {
         StatementReading reading;
-        const auto& index = byFirstWord_[static_cast<std::size_t>(form)];
-        const auto candidates = index.find(FirstWord(text));
+        const auto& index = byWords_[static_cast<std::size_t>(form)];
+        const auto candidates = index.find(IndexWords(text));
         if (candidates != index.end()) {
             for (const std::size_t i : candidates->second) {
                 std::optional<Matched> matched = Match(texts_[i], text, false, reading.fault);
@@ -668,7 +679,7 @@ private:
 
     std::vector<StatementText> texts_;
     std::vector<std::array<bool, 2>> inForm_;
-    std::array<std::map<std::string, std::vector<std::size_t>, std::less<>>, 2> byFirstWord_;
+    std::array<std::map<std::string, std::vector<std::size_t>, std::less<>>, 2> byWords_;
     std::array<std::vector<std::string>, 2> shapes_;      // by form
     std::array<std::vector<Suggestible>, 2> suggestible_; // by form, with the tidied form's structure lines
 };

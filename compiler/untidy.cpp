@@ -527,6 +527,7 @@ private:
     {
         const RoutinePair& pair = pairs_[r];
         std::vector<Entry>& entries = program_.routines[r].entries;
+        entries.reserve(paired.size() + references[r].entries.size());
         // The reference's entries that go with line j of its routine from,
         // which the text's line keeps: its names are read from the text's
         // line, which outlives the reference's.
@@ -666,12 +667,14 @@ private:
     Kind KindAsMeant(const TextLine& line)
     {
         const Kind kind = KindOf(line.text);
+        if (kind != Kind::Code || !std::islower(static_cast<unsigned char>(line.text.front())))
+            return kind;
         constexpr std::size_t LONGEST_WORD = 6; // "LABEL "
         std::string start(line.text.substr(0, LONGEST_WORD));
         for (char& c : start)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const Kind meant = KindOf(start + std::string(line.text.substr(start.size())));
-        if (kind != Kind::Code || meant == Kind::Code)
+        if (meant == Kind::Code)
             return kind;
         if (meant != Kind::If)
             errors_.Add(line.number, Reading(line.text).fault);
