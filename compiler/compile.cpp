@@ -55,17 +55,17 @@ private:
 };
 
 // The bytes against their forward twin, the scan: each routine must read
-// back as the code laid out, no line more or less, but for the code of a
-// routine the header no longer names, which the decoder shows in the block
-// before it.
+// back as the code laid out, no line more or less, but for the code of
+// another routine after its own, which the decoder shows in the block
+// before it where the header's addresses do not end that block (a routine
+// the header no longer names, a hits routine of another type).
 void CheckScan(const Program& program, const LaidOut& laid, const DirectText& direct, bool eEdition, Faults& faults)
 {
-    std::vector<std::size_t> unnamed; // the offsets of such code
-    for (std::size_t r = 0; r < program.routines.size(); ++r)
-        if (program.routines[r].headerless)
-            for (const Placed& code : laid.placed[r])
-                unnamed.push_back(code.offset);
-    std::ranges::sort(unnamed);
+    std::vector<std::size_t> placed; // the offsets of all code laid out
+    for (const std::vector<Placed>& codes : laid.placed)
+        for (const Placed& code : codes)
+            placed.push_back(code.offset);
+    std::ranges::sort(placed);
     std::size_t next = 0; // of the decoded routines
     for (std::size_t r = 0; r < program.routines.size(); ++r) {
         const Routine& routine = program.routines[r];
@@ -78,19 +78,19 @@ void CheckScan(const Program& program, const LaidOut& laid, const DirectText& di
                                                 " name it where it stands");
             return;
         }
-        const std::vector<Placed>& placed = laid.placed[r];
+        const std::vector<Placed>& ownCodes = laid.placed[r];
         const auto lineOf = [&](std::size_t i) {
-            return i < placed.size() ? routine.entries[placed[i].entry].line
-                   : placed.empty() ? routine.headingLine
-                                    : routine.entries[placed.back().entry].line;
+            return i < ownCodes.size() ? routine.entries[ownCodes[i].entry].line
+                   : ownCodes.empty() ? routine.headingLine
+                                      : routine.entries[ownCodes.back().entry].line;
         };
-        for (std::size_t i = 0; i < std::max(read->lines.size(), placed.size()); ++i) {
-            if (i >= placed.size() && std::ranges::binary_search(unnamed, direct.code[read->lines[i]].offset))
+        for (std::size_t i = 0; i < std::max(read->lines.size(), ownCodes.size()); ++i) {
+            if (i >= ownCodes.size() && std::ranges::binary_search(placed, direct.code[read->lines[i]].offset))
                 break;
-            if (i < read->lines.size() && i < placed.size()) {
+            if (i < read->lines.size() && i < ownCodes.size()) {
                 const ScannedCode& scanned = direct.code[read->lines[i]];
-                if (scanned.offset == placed[i].offset && scanned.row == placed[i].code.row) {
-                    if (ReadCode(scanned, laid.file, LoadBase(eEdition)) == placed[i].code)
+                if (scanned.offset == ownCodes[i].offset && scanned.row == ownCodes[i].code.row) {
+                    if (ReadCode(scanned, laid.file, LoadBase(eEdition)) == ownCodes[i].code)
                         continue;
                     // Its template is right and its bytes not: another
                     // line, of a block that shares its bytes, wrote them.
@@ -126,15 +126,15 @@ public:
         // The tidy pass reads the author line as any other: "GOTO 0x" in a
         // name is a jump, which it names by a label.
         if (decoded.author != text.author)
-            first_ = {1, std::string(AUTHOR_PREFIX) + decoded.author};
+            Differ(1, "reads back as " + QuotedLine(std::string(AUTHOR_PREFIX) + decoded.author));
         for (std::size_t t = 0; t < TYPE_COUNT; ++t)
             for (const RoutineText& routine : text.types[t].routines) {
                 const RoutineText* back = FindRoutine(decoded.types[t], routine.kind);
-                if (!back && !first_)
-                    first_ = {routine.headingLine, std::string()}; // a heading with no code
-                Compare(routine.lines, Lines(back));
+                if (!back)
+                    Differ(routine.headingLine, "does not read back"); // a heading with no code
+                Compare(routine.lines, Lines(back), routine.headingLine);
             }
-        Compare(text.trailingLabels, decoded.trailingLabels);
+        Compare(text.trailingLabels, decoded.trailingLabels, 1);
     }
 
     // "line 5 reads back as ELSE, which runs the same (and 3 more lines
@@ -144,10 +144,7 @@ public:
     {
         if (!first_)
             return std::nullopt;
-        std::string note = "line " + std::to_string(first_->first) +
-                           (first_->second.empty() ? std::string(" does not read back")
-                                                   : " reads back as " + QuotedLine(first_->second)) +
-                           ", which runs the same";
+        std::string note = "line " + std::to_string(first_->first) + " " + first_->second + ", which runs the same";
         if (more_ > 0)
             note += " (and " + std::to_string(more_) + (more_ == 1 ? " more line reads" : " more lines read") +
                     " back otherwise)";
@@ -183,7 +180,10 @@ private:
         return statements;
     }
 
-    void Compare(const std::vector<TextLine>& written, const std::vector<TextLine>& decoded)
+    // The statements of a routine and of its reading back, paired: a line
+    // the reading has not, or has another in place of, and a line the
+    // reading has more, after the line before it (the heading's, `heading`).
+    void Compare(const std::vector<TextLine>& written, const std::vector<TextLine>& decoded, std::size_t heading)
     {
         const std::vector<const TextLine*> text = Statements(written), back = Statements(decoded);
         std::vector<std::string_view> a, b;
@@ -192,20 +192,35 @@ private:
         for (const TextLine* line : text)
             b.push_back(Spelling(line->text));
         const std::vector<std::size_t> pairs = PairLines(a, b);
-        std::size_t nextBack = 0; // the decoded statement after the last paired
-        for (std::size_t i = 0; i < text.size(); ++i) {
+        std::vector<bool> backPaired(back.size(), false);
+        for (const std::size_t paired : pairs)
+            if (paired != UNPAIRED)
+                backPaired[paired] = true;
+        std::size_t k = 0; // the next decoded statement
+        std::size_t before = heading;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            const std::size_t upTo = i == text.size() ? back.size() : pairs[i] == UNPAIRED ? k : pairs[i];
+            for (; k < upTo; ++k)
+                Differ(before, "reads back followed by " + QuotedLine(back[k]->text));
+            if (i == text.size())
+                break;
+            before = text[i]->number;
             if (pairs[i] != UNPAIRED) {
-                nextBack = pairs[i] + 1;
-                NoteRename(*text[i], back[pairs[i]]->text);
-                continue;
+                NoteRename(*text[i], back[k++]->text);
+            } else if (k < back.size() && !backPaired[k]) {
+                Differ(before, "reads back as " + QuotedLine(back[k++]->text));
+            } else {
+                Differ(before, "does not read back");
             }
-            if (first_) {
-                ++more_;
-                continue;
-            }
-            const bool replaced = nextBack < back.size() && (i + 1 >= text.size() || pairs[i + 1] != nextBack);
-            first_ = {text[i]->number, replaced ? std::string(back[nextBack]->text) : std::string()};
         }
+    }
+
+    void Differ(std::size_t line, std::string how)
+    {
+        if (first_)
+            ++more_;
+        else
+            first_ = {line, std::move(how)};
     }
 
     void NoteRename(const TextLine& line, std::string_view decoded)

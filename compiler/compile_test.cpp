@@ -278,7 +278,8 @@ TEST(CompileScript, PlacesALabelAfterTheLastCodeByTheLabelsBeforeIt)
     EXPECT_EQ(Code(result.file), (std::vector<std::uint8_t>{0xA9, 0x00, 0x20, 0xAE, 0x19, 0xA5, 0x49, 0xC9, 0x03,
                                                             0xD0, 0x01, 0x60, 0x4C, 0xB5, 0x5B}));
     ASSERT_EQ(result.warnings.size(), 2u);
-    EXPECT_EQ(result.warnings[0].reason, "line 1 reads back as \"Author: GOTO Label00F0\", which runs the same");
+    EXPECT_EQ(result.warnings[0].reason, "line 1 reads back as \"Author: GOTO Label00F0\", which runs the same (and 1"
+                                         " more line reads back otherwise)");
     EXPECT_EQ(result.warnings[1].line, text.size());
     EXPECT_NE(result.warnings[1].reason.find("the labels before it put offset 0x00F5 at line 100"), std::string::npos)
         << result.warnings[1].reason;
