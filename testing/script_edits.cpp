@@ -205,6 +205,8 @@ std::optional<Edit> EditFirstRoutine(const LineList& text, bool tidy, Where wher
 
 } // namespace
 
+// A lambda takes a structured binding by an init-capture: clang 14, the
+// fuzz build's compiler, cannot capture one otherwise.
 std::vector<EditCase> EditCases()
 {
     std::vector<EditCase> cases;
@@ -220,14 +222,14 @@ std::vector<EditCase> EditCases()
             for (const auto& [length, statement] : statements) {
                 const std::string line = statement;
                 cases.push_back({"a statement of " + std::string(length) + " inserted at the " + at,
-                                 tidy, [=](const LineList& text) {
+                                 tidy, [=, where = where](const LineList& text) {
                                      return EditFirstRoutine(text, tidy, where, [&](std::size_t i) {
                                          return Inserted(text, i, {(tidy ? "  " : "") + line});
                                      });
                                  }});
             }
             if (where != Where::Start)
-                cases.push_back({"a statement deleted at the " + at, tidy, [=](const LineList& text) {
+                cases.push_back({"a statement deleted at the " + at, tidy, [=, where = where](const LineList& text) {
                                      return EditFirstRoutine(text, tidy, where,
                                                              [&](std::size_t i) { return Erased(text, i); });
                                  }});
@@ -244,7 +246,7 @@ std::vector<EditCase> EditCases()
     for (const auto& [name, lines] : blocks)
         for (const auto& [placeName, where] : places)
             cases.push_back({std::string(name) + " added at the " + placeName, true,
-                             [=](const LineList& text) {
+                             [lines = lines, where = where](const LineList& text) {
                                  return EditFirstRoutine(text, true, where,
                                                          [&](std::size_t i) { return Inserted(text, i, lines); });
                              }});
