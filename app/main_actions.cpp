@@ -141,36 +141,6 @@ CompileResult CompiledOntoExistingFile(const LineList& lines, const std::string&
 
 } // namespace
 
-// What the user learns of a file compiled, as the command line tells it:
-// what changed from the file it was compiled onto, and the edition it was
-// converted to; the labels named by offsets that come back under other
-// names; and what the text may not mean.
-std::string MainActions::CompiledNote(const std::string& path, const CompiledText& compiled)
-{
-    // Built by appending: a sum that begins with a short literal sets off a
-    // false -Wrestrict in optimised builds.
-    const CompileResult& result = compiled.result;
-    std::string note = Written(path);
-    if (compiled.converted)
-        note.append(", converted to ")
-            .append(EditionName(compiled.eEdition))
-            .append("; ")
-            .append(result.changes.identical ? "the text leaves the loaded file as it was" : ChangesText(result.changes))
-            .append(".");
-    else if (compiled.ontoReference)
-        note.append(". ").append(Capitalised(ChangesText(result.changes))).append(".");
-    else
-        note.append(", compiled from the text alone.");
-    if (!result.renamed.empty())
-        note.append(" On line ")
-            .append(std::to_string(result.renamed.front().line))
-            .append(", ")
-            .append(RenamesText(result.renamed))
-            .append(".");
-    AppendByLine(note, result.warnings, {"Line ", ".", "warning", "warnings"});
-    return note;
-}
-
 void MainActions::FormCreate()
 {
     ShowWhetherConvertApplies();
@@ -277,6 +247,36 @@ MainActions::CompiledText MainActions::Compiled(const LineList& lines, const std
     if (scriptText && std::filesystem::is_regular_file(path))
         return {CompiledOntoExistingFile(lines, path, eEdition), true, eEdition};
     return {CompileScript(lines, eEdition), false, eEdition};
+}
+
+// What the user learns of a file compiled, as the command line tells it:
+// what changed from the file it was compiled onto, and the edition it was
+// converted to; the labels named by offsets that come back under other
+// names; and what the text may not mean.
+std::string MainActions::CompiledNote(const std::string& path, const CompiledText& compiled)
+{
+    // Built by appending: a sum that begins with a short literal sets off a
+    // false -Wrestrict in optimised builds.
+    const CompileResult& result = compiled.result;
+    std::string note = Written(path);
+    if (compiled.converted)
+        note.append(", converted to ")
+            .append(EditionName(compiled.eEdition))
+            .append("; ")
+            .append(result.changes.identical ? "the text leaves the loaded file as it was" : ChangesText(result.changes))
+            .append(".");
+    else if (compiled.ontoReference)
+        note.append(". ").append(Capitalised(ChangesText(result.changes))).append(".");
+    else
+        note.append(", compiled from the text alone.");
+    if (!result.renamed.empty())
+        note.append(" On line ")
+            .append(std::to_string(result.renamed.front().line))
+            .append(", ")
+            .append(RenamesText(result.renamed))
+            .append(".");
+    AppendByLine(note, result.warnings, {"Line ", ".", "warning", "warnings"});
+    return note;
 }
 
 // Convert writes the loaded file anew, not the text: edits stay unsaved.

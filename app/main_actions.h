@@ -49,8 +49,8 @@ private:
     // Convert applies to a loaded object file alone.
     void ShowWhetherConvertApplies();
     // A text compiled for Save O file: onto a reference or from the text
-    // alone, for the edition of the file written, converted from the loaded
-    // file's.
+    // alone, for the edition of the file written, and whether it was
+    // converted to that edition from the loaded file's.
     struct CompiledText {
         CompileResult result;
         bool ontoReference = false;

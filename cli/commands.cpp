@@ -216,7 +216,7 @@ std::optional<Reference> ReferenceOf(const Job& job, const Arguments& arguments)
 // A reference that seems not to be the text's source: the user's own is
 // compiled onto all the same, with a warning; an existing output is left
 // as it is, and the user is told how to go on.
-void Doubt(const Job& job, const Reference& reference, const std::string& reason)
+void WarnOrRefuse(const Job& job, const Reference& reference, const std::string& reason)
 {
     if (reason.empty())
         return;
@@ -250,7 +250,7 @@ void MakeCompiled(const Job& job, const Arguments& arguments)
     const std::optional<Reference> reference = ReferenceOf(job, arguments);
     const std::string noObjectFile = reference ? WhyNoObjectFile(reference->file, eEdition) : "";
     if (reference)
-        Doubt(job, *reference, noObjectFile);
+        WarnOrRefuse(job, *reference, noObjectFile);
     const CompileResult result =
         CompileScript(SplitLines(BytesAsText(text)), eEdition, reference ? &reference->file : nullptr);
     if (!result.errors.empty()) {
@@ -258,7 +258,7 @@ void MakeCompiled(const Job& job, const Arguments& arguments)
         throw FileError(FileFailure(CANNOT_COMPILE, job.input, "its faults are above, so nothing was written"));
     }
     if (reference && noObjectFile.empty())
-        Doubt(job, *reference, WhyNotTheSource(result));
+        WarnOrRefuse(job, *reference, WhyNotTheSource(result));
     PrintByLine(job.input, result.warnings, "warning: ");
     if (!result.renamed.empty() && (!reference || arguments.verbose))
         PrintByLine(job.input, {{result.renamed.front().line, RenamesText(result.renamed)}}, "warning: ");
