@@ -1,70 +1,30 @@
 #include "compiler/compile.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "common/object_layout.h"
 #include "common/quoted.h"
 #include "common/text_form.h"
+#include "compiler/flow.h"
 #include "compiler/layout.h"
+#include "compiler/line_diff.h"
 #include "compiler/reference.h"
 #include "compiler/script_text.h"
 #include "compiler/untidy.h"
 #include "decompiler/text_budget.h"
-#include "decompiler/tidy/tidy_lines.h"
 
 namespace {
 
 using namespace object_layout;
-
-constexpr std::string_view UNKNOWN_COMMAND = "UNKNOWN COMMAND";
 
 bool FitsAuthorField(std::string_view name)
 {
     return name.size() <= AUTHOR_FIELD_SIZE &&
            std::ranges::all_of(name, [](char c) { return IsPrintableAscii(static_cast<std::uint8_t>(c)); });
 }
-
-std::string RoutineName(int type, BlockKind kind)
-{
-    return "Character" + std::to_string(type) + (kind == BlockKind::Action ? "'s action" : "'s hits");
-}
-
-// The compiled file decoded, in both forms as far as the text needs: what
-// the scan read, and the tidied text read back. A file equal to its
-// reference decodes as the reference did.
-class DecodedFile {
-public:
-    DecodedFile(const QZByteArray& file, const Reference& reference, bool eEdition, ScriptForm form)
-    {
-        if (file == reference.File()) {
-            direct_ = &reference.Direct();
-            script_ = &reference.Script();
-            return;
-        }
-        ownDirect_ = DecompileDirect(file, eEdition);
-        direct_ = &ownDirect_;
-        if (form == ScriptForm::Tidied) {
-            ownScript_ = ReadTidiedText(ownDirect_, ownTidied_);
-            script_ = &ownScript_;
-        }
-    }
-    DecodedFile(const DecodedFile&) = delete;
-    DecodedFile& operator=(const DecodedFile&) = delete;
-
-    const DirectText& Direct() const { return *direct_; }
-    // In the tidied form.
-    const ScriptText& Script() const { return *script_; }
-
-private:
-    DirectText ownDirect_;
-    TidyText ownTidied_;
-    ScriptText ownScript_;
-    const DirectText* direct_ = nullptr;
-    const ScriptText* script_ = nullptr;
-};
 
 // A fault told on the line the user edited nearest to where it shows.
 class Faults {
@@ -95,15 +55,21 @@ private:
 };
 
 // The bytes against their forward twin, the scan: each routine must read
-// back as the code laid out, no line more or less.
-void CheckScan(const Program& program, const LaidOut& laid, const DecodedFile& decoded, bool eEdition,
-               Faults& faults)
+// back as the code laid out, no line more or less, but for the code of a
+// routine the header no longer names, which the decoder shows in the block
+// before it.
+void CheckScan(const Program& program, const LaidOut& laid, const DirectText& direct, bool eEdition, Faults& faults)
 {
-    const DirectText& direct = decoded.Direct();
+    std::vector<std::size_t> unnamed; // the offsets of such code
+    for (std::size_t r = 0; r < program.routines.size(); ++r)
+        if (program.routines[r].headerless)
+            for (const Placed& code : laid.placed[r])
+                unnamed.push_back(code.offset);
+    std::ranges::sort(unnamed);
     std::size_t next = 0; // of the decoded routines
     for (std::size_t r = 0; r < program.routines.size(); ++r) {
         const Routine& routine = program.routines[r];
-        if (routine.removed)
+        if (!routine.Named())
             continue;
         const DirectRoutine* read = next < direct.routines.size() ? &direct.routines[next++] : nullptr;
         if (!read || read->type != routine.type || read->kind != routine.kind) {
@@ -112,31 +78,35 @@ void CheckScan(const Program& program, const LaidOut& laid, const DecodedFile& d
                                                 " name it where it stands");
             return;
         }
-        const std::vector<Item>& items = routine.items;
-        for (std::size_t i = 0; i < std::max(read->lines.size(), items.size()); ++i) {
-            if (i < read->lines.size() && i < items.size()) {
+        const std::vector<Placed>& placed = laid.placed[r];
+        const auto lineOf = [&](std::size_t i) {
+            return i < placed.size() ? routine.entries[placed[i].entry].line
+                   : placed.empty() ? routine.headingLine
+                                    : routine.entries[placed.back().entry].line;
+        };
+        for (std::size_t i = 0; i < std::max(read->lines.size(), placed.size()); ++i) {
+            if (i >= placed.size() && std::ranges::binary_search(unnamed, direct.code[read->lines[i]].offset))
+                break;
+            if (i < read->lines.size() && i < placed.size()) {
                 const ScannedCode& scanned = direct.code[read->lines[i]];
-                const Code& planned = laid.codes[r][i];
-                if (scanned.offset == laid.offsets[r][i] && scanned.row == planned.row) {
-                    if (ReadCode(scanned, laid.file, LoadBase(eEdition)) == planned)
+                if (scanned.offset == placed[i].offset && scanned.row == placed[i].code.row) {
+                    if (ReadCode(scanned, laid.file, LoadBase(eEdition)) == placed[i].code)
                         continue;
                     // Its template is right and its bytes not: another
                     // line, of a block that shares its bytes, wrote them.
-                    faults.Add(items[i].line, "this edit moves code that another block shows too (the blocks"
-                                              " share their bytes): edit it in one place only, or compile"
-                                              " without the reference (--fresh)");
+                    faults.Add(lineOf(i), "this edit moves code that another block shows too (the blocks share"
+                                          " their bytes): edit it in one place only, or compile the text without"
+                                          " its reference");
                     return;
                 }
             }
-            const std::size_t line = i < items.size() ? items[i].line
-                                     : items.empty()  ? routine.headingLine
-                                                      : items.back().line;
-            faults.Add(line, i < read->lines.size()
-                                 ? "the code here would read back as " +
-                                       QuotedLine(CodeLineAt(laid.file, direct.code[read->lines[i]].offset, LoadBase(eEdition))) +
-                                       " in " + RoutineName(routine.type, routine.kind)
-                                 : "the code from this line on would not read back in " +
-                                       RoutineName(routine.type, routine.kind));
+            faults.Add(lineOf(i), i < read->lines.size()
+                                      ? "the code here would read back as " +
+                                            QuotedLine(CodeLineAt(laid.file, direct.code[read->lines[i]].offset,
+                                                                  LoadBase(eEdition))) +
+                                            " in " + RoutineName(routine.type, routine.kind)
+                                      : "the code from this line on would not read back in " +
+                                            RoutineName(routine.type, routine.kind));
             return;
         }
     }
@@ -145,92 +115,113 @@ void CheckScan(const Program& program, const LaidOut& laid, const DecodedFile& d
                           RoutineName(direct.routines[next].type, direct.routines[next].kind));
 }
 
-// The tidied text read back against the text, statement for statement,
-// with label names taken one for one: the decoder names each label by its
-// place. UNKNOWN COMMANDs are no statement on either side: the tidy pass
-// drops them, but for those past 0xFFFF, whose offsets it cannot take off.
-class TidiedComparison {
+// How the compiled file reads back where it spells the text otherwise: in
+// the tidied form, its statements with the names of labels left out (a
+// text's labels are named as it likes, a decoded file's by their offsets,
+// which the renames list), in the direct form the lines themselves.
+class ReadBack {
 public:
-    TidiedComparison(const ScriptText& text, const ScriptText& decoded, const Program& program, Faults& faults)
-        : text_(text), decoded_(decoded), unnamed_(program.unnamedLabels), faults_(faults)
+    ReadBack(const ScriptText& text, const ScriptText& decoded) : tidied_(text.form == ScriptForm::Tidied)
     {
+        // The tidy pass reads the author line as any other: "GOTO 0x" in a
+        // name is a jump, which it names by a label.
+        if (decoded.author != text.author)
+            first_ = {1, std::string(AUTHOR_PREFIX) + decoded.author};
+        for (std::size_t t = 0; t < TYPE_COUNT; ++t)
+            for (const RoutineText& routine : text.types[t].routines) {
+                const RoutineText* back = FindRoutine(decoded.types[t], routine.kind);
+                if (!back && !first_)
+                    first_ = {routine.headingLine, std::string()}; // a heading with no code
+                Compare(routine.lines, Lines(back));
+            }
+        Compare(text.trailingLabels, decoded.trailingLabels);
     }
 
-    bool Run()
+    // "line 5 reads back as ELSE, which runs the same (and 3 more lines
+    // read back otherwise)", or nothing where the file reads back as the
+    // text.
+    std::optional<CompileError> Note() const
     {
-        for (int t = 0; t < TYPE_COUNT; ++t) {
-            const TypeText& type = text_.types[static_cast<std::size_t>(t)];
-            const TypeText& back = decoded_.types[static_cast<std::size_t>(t)];
-            for (std::size_t k = 0; k < type.routines.size(); ++k) {
-                if (k >= back.routines.size() || back.routines[k].kind != type.routines[k].kind) {
-                    faults_.Add(type.routines[k].headingLine, "this block would not read back as such");
-                    return false;
-                }
-                if (!SameLines(type.routines[k].lines, back.routines[k].lines, type.routines[k].headingLine))
-                    return false;
-            }
-        }
-        return SameLines(text_.trailingLabels, decoded_.trailingLabels, 1);
+        if (!first_)
+            return std::nullopt;
+        std::string note = "line " + std::to_string(first_->first) +
+                           (first_->second.empty() ? std::string(" does not read back")
+                                                   : " reads back as " + QuotedLine(first_->second)) +
+                           ", which runs the same";
+        if (more_ > 0)
+            note += " (and " + std::to_string(more_) + (more_ == 1 ? " more line reads" : " more lines read") +
+                    " back otherwise)";
+        return CompileError{first_->first, note};
     }
 
     std::vector<RenamedLabel> renamed;
 
 private:
-    // Of the text, a LABEL written anew that no GOTO names is no statement
-    // either: the decoder shows none.
-    std::vector<const TextLine*> Statements(const std::vector<TextLine>& lines, bool written) const
+    static const std::vector<TextLine>& Lines(const RoutineText* routine)
+    {
+        static const std::vector<TextLine> NONE;
+        return routine ? routine->lines : NONE;
+    }
+
+    // A statement as compared: a label's name left out of a LABEL or GOTO.
+    std::string_view Spelling(std::string_view text) const
+    {
+        if (!tidied_)
+            return text;
+        for (const std::string_view prefix : {LABEL_PREFIX, GOTO_PREFIX})
+            if (text.starts_with(prefix))
+                return prefix;
+        return text;
+    }
+
+    std::vector<const TextLine*> Statements(const std::vector<TextLine>& lines) const
     {
         std::vector<const TextLine*> statements;
         for (const TextLine& line : lines)
-            if (line.text != UNKNOWN_COMMAND && !(written && std::ranges::binary_search(unnamed_, line.number)))
+            if (!tidied_ || line.text != "UNKNOWN COMMAND")
                 statements.push_back(&line);
         return statements;
     }
 
-    bool SameLines(const std::vector<TextLine>& written, const std::vector<TextLine>& decoded, std::size_t heading)
+    void Compare(const std::vector<TextLine>& written, const std::vector<TextLine>& decoded)
     {
-        const std::vector<const TextLine*> text = Statements(written, true);
-        const std::vector<const TextLine*> back = Statements(decoded, false);
-        for (std::size_t i = 0; i < std::max(text.size(), back.size()); ++i) {
-            const std::size_t line = i < text.size() ? text[i]->number : text.empty() ? heading : text.back()->number;
-            if (i >= text.size()) {
-                faults_.Add(line, "the file would read back with " + QuotedLine(back[i]->text) + " after this line");
-                return false;
-            }
-            if (i >= back.size()) {
-                faults_.Add(line, "the file would read back without this line");
-                return false;
-            }
-            if (!Matches(*text[i], back[i]->text)) {
-                faults_.Add(line, "the file would read back with " + QuotedLine(back[i]->text) + " in place of this line");
-                return false;
-            }
-        }
-        return true;
-    }
-
-    bool Matches(const TextLine& written, std::string_view decoded)
-    {
-        for (const std::string_view prefix : {LABEL_PREFIX, GOTO_PREFIX}) {
-            if (!written.text.starts_with(prefix) || !decoded.starts_with(prefix))
+        const std::vector<const TextLine*> text = Statements(written), back = Statements(decoded);
+        std::vector<std::string_view> a, b;
+        for (const TextLine* line : back)
+            a.push_back(Spelling(line->text));
+        for (const TextLine* line : text)
+            b.push_back(Spelling(line->text));
+        const std::vector<std::size_t> pairs = PairLines(a, b);
+        std::size_t nextBack = 0; // the decoded statement after the last paired
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (pairs[i] != UNPAIRED) {
+                nextBack = pairs[i] + 1;
+                NoteRename(*text[i], back[pairs[i]]->text);
                 continue;
-            const std::string_view name = written.text.substr(prefix.size());
-            const std::string_view decodedName = decoded.substr(prefix.size());
-            const auto [forward, newName] = toDecoded_.emplace(name, decodedName);
-            const auto [backward, newDecoded] = toWritten_.emplace(decodedName, name);
-            if (newName && name != decodedName && NamedOffset(name))
-                renamed.push_back({written.number, std::string(name), std::string(decodedName)});
-            return forward->second == decodedName && backward->second == name;
+            }
+            if (first_) {
+                ++more_;
+                continue;
+            }
+            const bool replaced = nextBack < back.size() && (i + 1 >= text.size() || pairs[i + 1] != nextBack);
+            first_ = {text[i]->number, replaced ? std::string(back[nextBack]->text) : std::string()};
         }
-        return written.text == decoded;
     }
 
-    const ScriptText& text_;
-    const ScriptText& decoded_;
-    const std::vector<std::size_t>& unnamed_; // line numbers, in order
-    Faults& faults_;
-    std::map<std::string_view, std::string_view> toDecoded_;
-    std::map<std::string_view, std::string_view> toWritten_;
+    void NoteRename(const TextLine& line, std::string_view decoded)
+    {
+        const std::string_view prefix = Spelling(line.text);
+        if (prefix == line.text)
+            return;
+        const std::string_view name = line.text.substr(prefix.size()), decodedName = decoded.substr(prefix.size());
+        if (name != decodedName && NamedOffset(name) && renamedNames_.insert(name).second)
+            renamed.push_back({line.number, std::string(name), std::string(decodedName)});
+    }
+
+    const bool tidied_;
+    std::optional<std::pair<std::size_t, std::string>> first_;
+    std::size_t more_ = 0;
+    std::set<std::string_view> renamedNames_;
 };
 
 // A routine the text changed that runs on past its last line into the code
@@ -239,23 +230,20 @@ void WarnOfRunningOn(const Program& program, std::vector<CompileError>& warnings
 {
     for (std::size_t r = 0; r < program.routines.size(); ++r) {
         const Routine& routine = program.routines[r];
-        if (routine.removed || !routine.edited)
+        if (!routine.Named() || !routine.edited)
             continue;
-        const auto runsOn = [&] {
-            if (routine.items.empty())
-                return true;
-            const Item& last = routine.items.back();
-            if (!EndsPath(last.code.row))
-                return true;
-            return std::ranges::any_of(routine.items, [&](const Item& item) {
-                return item.target.kind == Target::Kind::Item && item.target.routine == r &&
-                       item.target.item == routine.items.size();
+        const auto last = std::ranges::find_if(routine.entries.rbegin(), routine.entries.rend(), &Entry::IsCode);
+        if (last == routine.entries.rend())
+            continue;
+        const bool runsOn =
+            !EndsPath(last->code.row) || std::ranges::any_of(routine.entries, [&](const Entry& entry) {
+                return entry.target.kind == Target::Kind::Entry && entry.target.routine == r &&
+                       entry.target.entry >= static_cast<std::size_t>(routine.entries.rend() - last);
             });
-        };
-        if (runsOn())
-            warnings.push_back({routine.items.empty() ? routine.headingLine : routine.items.back().line,
-                                RoutineName(routine.type, routine.kind) +
-                                    " runs on past its last line into the code after it: end it with END or a GOTO"});
+        if (runsOn)
+            warnings.push_back({last->line, RoutineName(routine.type, routine.kind) +
+                                                " runs on past its last line into the code after it: end it with"
+                                                " END or a GOTO"});
     }
 }
 
@@ -276,28 +264,13 @@ Changes ChangesFrom(const Program& program, const LaidOut& laid, const Reference
             ++changes.keptRoutines;
             continue;
         }
-        const RoutineChange::Kind kind = routine.removed  ? RoutineChange::Kind::Removed
+        const RoutineChange::Kind kind = !routine.Named() ? RoutineChange::Kind::Removed
                                          : !routine.start ? RoutineChange::Kind::Added
                                                           : RoutineChange::Kind::Edited;
         changes.routines.push_back({routine.type, routine.kind, kind});
     }
     changes.identical = laid.file == reference.File();
     return changes;
-}
-
-// The tidy pass reads the author line as any other: "GOTO 0x" in a name
-// is a jump to it, which it names by a label that it adds. Such a name
-// cannot come back as written.
-void FaultAuthorTidied(const std::string& author, CompileErrors& errors)
-{
-    const std::string line = std::string(AUTHOR_PREFIX) + author;
-    LineList tidied = {line};
-    TidyLines(tidied);
-    if (tidied.size() == 1 && tidied.front() == line)
-        return;
-    errors.Add(1, "the tidy pass reads this name as a jump: the file would read back with " +
-                      QuotedLine(tidied.front()) + " and " + QuotedLine(tidied.back()) +
-                      "; write the name otherwise, or compile the direct text");
 }
 
 CompileResult Refused(const CompileErrors& errors)
@@ -320,27 +293,40 @@ CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteAr
         Program program = ReadProgram(text, base, eEdition, errors);
         if (program.authorEdited && !FitsAuthorField(program.author))
             errors.Add(1, "the author's name holds at most 16 characters, each a printable ASCII character");
-        else if (program.authorEdited && text.form == ScriptForm::Tidied)
-            FaultAuthorTidied(program.author, errors);
         if (errors.Any())
             return Refused(errors);
+        if (program.asLoaded) {
+            CompileResult result;
+            result.file = base.File();
+            result.changes.identical = true;
+            result.changes.keptRoutines = program.routines.size();
+            return result;
+        }
         LaidOut laid = LayOut(program, base, errors);
         if (errors.Any())
             return Refused(errors);
-        Faults faults(program, errors);
-        if (laid.file != base.File())
-            base.DropText(); // the check's decoding takes its place
-        const DecodedFile decoded(laid.file, base, eEdition, text.form);
-        CheckScan(program, laid, decoded, eEdition, faults);
         CompileResult result;
-        if (!errors.Any() && text.form == ScriptForm::Tidied) {
-            TidiedComparison comparison(text, decoded.Script(), program, faults);
-            comparison.Run();
-            result.renamed = std::move(comparison.renamed);
+        if (laid.file != base.File()) {
+            base.DropText(); // the check's decoding takes its place
+            Faults faults(program, errors);
+            DirectText direct = DecompileDirect(laid.file, eEdition);
+            CheckScan(program, laid, direct, eEdition, faults);
+            if (!errors.Any() && program.CodeEdited())
+                for (const CompileError& fault : CompareFlow(program, text.form, laid.relocation, laid.file, LoadBase(eEdition)))
+                    faults.Add(fault.line, fault.reason);
+            if (errors.Any())
+                return Refused(errors);
+            TidyText tidied;
+            CompileErrors none; // the decoder writes the shape the reader takes
+            const ScriptText decoded = text.form == ScriptForm::Tidied
+                                           ? ReadTidiedText(direct, tidied)
+                                           : ReadScriptText(direct.lines, none, ScriptForm::Direct);
+            ReadBack readBack(text, decoded);
+            if (const std::optional<CompileError> note = readBack.Note())
+                result.warnings.push_back(*note);
+            result.renamed = std::move(readBack.renamed);
         }
-        if (errors.Any())
-            return Refused(errors);
-        result.warnings = program.warnings;
+        result.warnings.insert(result.warnings.end(), program.warnings.begin(), program.warnings.end());
         WarnOfRunningOn(program, result.warnings);
         std::ranges::stable_sort(result.warnings, {}, &CompileError::line);
         result.changes = ChangesFrom(program, laid, base);

@@ -10,11 +10,16 @@
 #include "decompiler/decompile.h"
 
 // The way back from a script's text to an object file, the decompiler run
-// backwards: a tidied text is turned into direct code (the inverse of the
-// tidy pass, compiler/untidy.h), the direct code into bytes (the inverse of
-// the scan, compiler/layout.h), and each stage is checked by its forward
-// twin: the bytes are decoded and must give the code laid out, and that
-// code tidied must give the text back.
+// backwards: a tidied text is turned into a program of direct code (the
+// inverse of the tidy pass, compiler/untidy.h), and the program into bytes
+// (the inverse of the scan, compiler/layout.h). A text compiles when the
+// game can run what it says: the file is checked against the scan (each
+// routine reads back as the code laid out) and against the text's flow
+// (compiler/flow.h: from each routine's entry, the same statements and
+// tests in the same order on every path). How the decoder would spell the
+// file (an ELSE for a GOTO before an ENDIF, a long block as a branch over a
+// jump, a label dropped or renamed) is told as a warning, never a reason
+// to refuse.
 //
 // A text is compiled onto the object file it came from, its reference:
 // every byte that the edits do not touch comes from there, so an unedited
@@ -28,11 +33,11 @@
 // diff of the middle of at most 2^24 steps and 2048 differences, past which
 // the middle counts as written anew); the rounds of taking a new line's
 // next code where the scan would read it with the bytes after it (at most
-// 16, each for every such line at once); the IF that an ELSE outside any
-// IF takes (one walk of the routine for all of them). Reading stops once
-// the text's new code cannot fit below address 0xFFFF, or twenty faults
-// are found; the check decodes the file once, after the reference has let
-// go of its own text.
+// 16, each for every such line at once); the rounds of laying a branch out
+// of reach as a branch over a jump (each for every such branch at once,
+// and only lengths that grow). Reading stops once the text's new code
+// cannot fit below address 0xFFFF, or twenty faults are found; the check
+// decodes the file once, after the reference has let go of its own text.
 
 // A label named by its place in the file the text was decoded from, which
 // the compiled file names by another place: the code before it moved.

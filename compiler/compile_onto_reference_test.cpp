@@ -33,16 +33,20 @@ TEST(CompileOntoReference, AnUneditedTextGivesTheFileBack)
         }
 }
 
-// Every routine the edit left alone keeps its program, and the text decoded
-// from the file compiled is the text edited, but for the names of labels
-// and offsets; no other routine is reported changed.
+// The edit compiles (the file runs what the edited text says: the check
+// of the way back holds it to that), every routine the edit left alone
+// keeps its program, and no other routine is reported changed. Where no
+// warning says the file reads back otherwise, the text decoded from it is
+// the text edited, but for the names of labels and offsets.
 void ExpectOnlyTheEditChanges(const QZByteArray& reference, bool eEdition, bool tidy, const Edit& edit)
 {
     const CompileResult result = CompileScript(edit.text, eEdition, &reference);
     for (const CompileError& error : result.errors)
         ADD_FAILURE() << "line " << error.line << ": " << error.reason << "\n  " << edit.text[error.line - 1];
     ASSERT_FALSE(result.file.empty());
-    EXPECT_NE(Compare(edit.text, Decompile(result.file, eEdition, tidy)), Comparison::Different);
+    if (!ReadsBackOtherwise(result)) {
+        EXPECT_NE(Compare(edit.text, Decompile(result.file, eEdition, tidy)), Comparison::Different);
+    }
     EXPECT_EQ(UneditedProgramsDiffer(reference, result.file, eEdition, edit.edited), "");
     for (const RoutineChange& change : result.changes.routines)
         EXPECT_NE(std::ranges::find(edit.edited, RoutineKey(change.type, change.routine)), edit.edited.end())
@@ -143,8 +147,10 @@ TEST(CompileOntoReference, KeepsTheBytesOfAReferencePastTheLastAddress)
     }
 }
 
+// An edit that makes a kept branch's block longer than a branch reaches,
+// or puts a label inside an IF, compiles: the branch goes over a jump.
 // A refusal names the line the user edited, and what to change there.
-TEST(CompileOntoReference, RefusesAnEditOnTheLineEdited)
+TEST(CompileOntoReference, CompilesWhatRunsAndRefusesOnTheLineEdited)
 {
     LineList text = {"Author: Fred", SEPARATOR_LINE, "NAME Character0", "DEFINE TYPE", "DEFINE ACTION", "IF KEY"};
     AppendLines(text, LineList(25, "SCORE(1)")); // 125 bytes, 2 short of a branch's reach
@@ -156,18 +162,25 @@ TEST(CompileOntoReference, RefusesAnEditOnTheLineEdited)
     const LineList decoded = Decompile(reference, false, true);
     const std::size_t endif = static_cast<std::size_t>(std::ranges::find(decoded, "  ENDIF") - decoded.begin());
     const std::size_t ifLine = static_cast<std::size_t>(std::ranges::find(decoded, "  IF KEY") - decoded.begin()) + 1;
-    const std::string branchMoved = "an edit here moves what the branch or jump of line " + std::to_string(ifLine) +
-                                    " goes to: its branch would go 130 bytes";
+    for (const LineList& edited : {Inserted(decoded, endif, {"    MOVE(E)"}),
+                                   Inserted(Inserted(decoded, endif, {"LABEL Here"}), endif + 3, {"  GOTO Here"})}) {
+        const CompileResult result = CompileScript(edited, false, &reference);
+        EXPECT_EQ(result.errors, std::vector<CompileError>());
+        EXPECT_EQ(ChangesText(result.changes), "Character0's action changed; 0 routines kept as loaded");
+    }
+
+    const LineList direct = Decompile(reference, false, false);
+    const auto end = std::ranges::find_if(direct, [](const std::string& line) { return line.ends_with(": END"); });
+    ASSERT_NE(end, direct.end());
+    const std::size_t last = static_cast<std::size_t>(end - direct.begin());
     const struct {
         const char* edit;
         LineList text;
         std::size_t line; // from 1
         std::string reason;
     } cases[] = {
-        {"a block grown past a branch's reach", Inserted(decoded, endif, {"    MOVE(E)"}), endif + 1, branchMoved},
-        {"a label inside an IF", Inserted(Inserted(decoded, endif, {"LABEL Here"}), endif + 3, {"  GOTO Here"}),
-         endif + 1, "a LABEL inside an IF block"},
         {"an ENDIF taken away", Erased(decoded, endif), ifLine, "this IF has no ENDIF"},
+        {"the line a branch goes to deleted", Erased(direct, last), 6, "0x0172 is no line of the text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit);

@@ -63,11 +63,11 @@ std::vector<std::uint8_t> Code(const QZByteArray& file)
     return std::vector<std::uint8_t>(file.begin() + CODE_AREA, file.end());
 }
 
-// A text decoded from a file comes back, or is refused line by line: never
-// a file that decodes to other statements. A direct text that comes back
-// comes back whole, its code laid out from the code area as the kit lays
-// it out.
-TEST(CompileScript, ATextComesBackOrIsRefusedByLine)
+// A text decoded from a file compiles from itself alone, or is refused
+// line by line; where the file compiled reads back otherwise, a warning
+// says so, and where it does not, it reads back as the text (a direct text
+// to the letter: its code laid out from the code area as the kit lays it).
+TEST(CompileScript, ATextCompilesAloneAndSaysWhereItReadsBackOtherwise)
 {
     for (const SampleOptions& options : SampleSweep({300, 2000, 16384}))
         for (const bool tidy : {false, true}) {
@@ -79,10 +79,7 @@ TEST(CompileScript, ATextComesBackOrIsRefusedByLine)
             if (!result.errors.empty())
                 continue;
             const LineList decoded = Decompile(result.file, options.eEdition, tidy);
-            if (tidy)
-                EXPECT_NE(Compare(text, decoded), Comparison::Different);
-            else
-                EXPECT_EQ(decoded, text);
+            EXPECT_EQ(ReadsBackOtherwise(result), tidy ? Compare(text, decoded) == Comparison::Different : decoded != text);
         }
 }
 
@@ -211,6 +208,88 @@ TEST(CompileScript, WarnsOfWhatTheTextCannotSayExactly)
     }
 }
 
+// A text compiles when the game can run what it says, however the decoder
+// would spell the file: a block longer than a branch reaches is a branch
+// over a jump, a GOTO may end an IF or go into another type, a label takes
+// no byte, and an author's name is no code. The first line that reads back
+// otherwise is told, in either edition.
+TEST(CompileScript, CompilesWhatRunsHoweverItReadsBack)
+{
+    const LineList forty = Repeated("SCORE(1)", 40); // 200 bytes
+    const struct {
+        const char* name;
+        std::map<int, LineList> types;
+        std::string note; // of the warning, or none where it reads back as written
+        std::vector<std::uint8_t> start; // the plain edition's first code bytes, where given
+    } cases[] = {
+        {"40 statements under IF KEY", {{0, Joined({{"DEFINE ACTION", "IF KEY"}, forty, {"ENDIF", "END"}})}},
+         "line 6 reads back as \"IF NOT KEY\", which runs the same", {0x20, 0xCB, 0x18, 0xF0, 0x03, 0x4C, 0x80, 0x5C}},
+        {"a long ELSE part", {{0, Joined({{"DEFINE ACTION", "IF MOVING", "MOVE(E)", "ELSE"}, forty, {"ENDIF", "END"}})}},
+         "", {0xB1, 0x58, 0x10, 0x08, 0xA9, 0x00, 0x20, 0xAE, 0x19, 0x4C, 0x84, 0x5C}},
+        {"two IFs nested around 30 statements",
+         {{0, Joined({{"DEFINE ACTION", "IF KEY", "IF MOVING"}, Repeated("SCORE(1)", 30), {"ENDIF", "ENDIF", "END"}})}},
+         "line 6 reads back as \"IF NOT KEY\", which runs the same", {0x20, 0xCB, 0x18, 0xF0, 0x03, 0x4C}},
+        {"a GOTO ending an IF",
+         {{0, {"DEFINE ACTION", "IF HITBY Character1", "GOTO Boom", "ENDIF", "MOVE(E)", "LABEL Boom", "END"}}},
+         "line 7 reads back as \"ELSE\", which runs the same", {0xA5, 0x49, 0xC9, 0x01, 0xD0, 0x03, 0x4C}},
+        {"a GOTO into another type",
+         {{0, {"DEFINE ACTION", "GOTO There"}}, {1, {"DEFINE ACTION", "LOOK(F)", "LABEL There", "MOVE(E)", "END"}}},
+         "", {0x4C, 0xB6, 0x5B, 0x20, 0xEA, 0x17, 0xA9, 0x00}},
+        {"a label that nothing names", {{0, {"DEFINE ACTION", "LABEL Nowhere", "MOVE(E)", "END"}}},
+         "line 6 does not read back, which runs the same", {0xA9, 0x00, 0x20, 0xAE, 0x19, 0x60}},
+    };
+    for (const bool eEdition : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (eEdition ? ", e edition" : ""));
+            const CompileResult result = Compiled(Script(c.types), eEdition);
+            ASSERT_FALSE(result.file.empty());
+            const auto note = std::ranges::find_if(result.warnings, [](const CompileError& warning) {
+                return warning.reason.find("which runs the same") != std::string::npos;
+            });
+            EXPECT_EQ(note != result.warnings.end() ? note->reason.substr(0, c.note.size()) : "", c.note);
+            const std::vector<std::uint8_t> code = Code(result.file);
+            if (!eEdition) {
+                EXPECT_EQ(std::vector(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(c.start.size())), c.start);
+            }
+        }
+}
+
+// A heading with no statement under it names no code: its header address
+// is 0, not the next routine's.
+TEST(CompileScript, GivesAnEmptyRoutineNoAddress)
+{
+    const QZByteArray file =
+        Compiled(Script({{3, {"DEFINE ACTION"}}, {4, {"DEFINE ACTION", "MOVE(E)", "END", "DEFINE HITS"}}})).file;
+    EXPECT_EQ(HeaderAddress(file, ACTION_LOW, 3), 0u);
+    EXPECT_EQ(HeaderAddress(file, ACTION_LOW, 4), PLAIN_LOAD_BASE + CODE_AREA);
+    EXPECT_EQ(HeaderAddress(file, HITS_LOW, 4), 0u);
+}
+
+// A label the decoder puts after the last code, for a jump to a joined IF
+// HITBY, names a place of the file the text came from: compiled alone, the
+// labels before it place it, and the user is told where it went. An author
+// the tidy pass reads as a jump is written, and told.
+TEST(CompileScript, PlacesALabelAfterTheLastCodeByTheLabelsBeforeIt)
+{
+    LineList text = Script({{31, {"DEFINE ACTION", "MOVE(E)", "IF HITBY Character3", "END", "ENDIF", "GOTO Label00F5",
+                                  "LABEL Label00F5"}}});
+    text[0] = "Author: GOTO 0x00F0";
+    const CompileResult result = Compiled(text);
+    EXPECT_EQ(Code(result.file), (std::vector<std::uint8_t>{0xA9, 0x00, 0x20, 0xAE, 0x19, 0xA5, 0x49, 0xC9, 0x03,
+                                                            0xD0, 0x01, 0x60, 0x4C, 0xB5, 0x5B}));
+    ASSERT_EQ(result.warnings.size(), 2u);
+    EXPECT_EQ(result.warnings[0].reason, "line 1 reads back as \"Author: GOTO Label00F0\", which runs the same");
+    EXPECT_EQ(result.warnings[1].line, text.size());
+    EXPECT_NE(result.warnings[1].reason.find("the labels before it put offset 0x00F5 at line 100"), std::string::npos)
+        << result.warnings[1].reason;
+
+    const LineList nowhere = Script({{31, {"DEFINE ACTION", "MOVE(E)", "GOTO Label0400", "LABEL Label0400"}}});
+    EXPECT_EQ(CompileScript(nowhere, false).errors,
+              (std::vector<CompileError>{{101, "\"LABEL Label0400\" stands after the last code, at no line: it names"
+                                               " offset 0x0400 of the file the text was decoded from, which the labels"
+                                               " before it do not place; put the LABEL before the line to go to"}}));
+}
+
 // Type 0's lines of a script: the script's line of item i is 5 + i.
 constexpr std::size_t FIRST_TYPE_LINE = 5;
 
@@ -228,9 +307,6 @@ TEST(CompileScript, RefusesEachFaultWithItsLine)
         {"chance misspelled", {"DEFINE ACTION", "IF CHANCE(50.0%)", "ENDIF", "END"}, 1, "the operand \"50.0%\""},
         {"jump to a missing label", {"DEFINE ACTION", "GOTO Away", "END"}, 1, "\"GOTO Away\" names no \"LABEL Away\""},
         {"doubled label", {"DEFINE ACTION", "LABEL A", "END", "LABEL A", "GOTO A"}, 3, "\"LABEL A\" stands twice"},
-        {"IF block past a branch's reach",
-         Joined({{"DEFINE ACTION", "IF KEY"}, Repeated("SCORE(1)", 26), {"ENDIF", "END"}}), 1,
-         "its block runs 130 bytes to where it ends, and a branch reaches 127"},
         {"ELSE without IF", {"DEFINE ACTION", "LOOK(F)", "ELSE", "END"}, 2, "ELSE outside any IF"},
         {"ENDIF without IF", {"DEFINE ACTION", "LOOK(F)", "ENDIF", "END"}, 2, "ENDIF without an open IF"},
         {"IF without ENDIF", {"DEFINE ACTION", "IF KEY", "END"}, 1, "this IF has no ENDIF"},
@@ -238,15 +314,13 @@ TEST(CompileScript, RefusesEachFaultWithItsLine)
          "this IF has no ENDIF"},
         {"a long line quoted in part", {"DEFINE ACTION", "MOVE(" + std::string(100000, 'E') + ")", "END"}, 1,
          "of \"MOVE(" + std::string(55, 'E') + "…\" is out of range"},
-        {"IF open at a label", {"DEFINE ACTION", "IF KEY", "LABEL A", "GOTO A", "ENDIF"}, 2, "a LABEL inside an IF block"},
-        {"an ENDIF that no branch can make", {"DEFINE ACTION", "IF HITBY", "SCORE(1)", "ENDIF", "END"}, 3,
-         "the file would read back with \"END\" in place of this line"},
         {"flags out of order", {"Solid", "UserFlag3"}, 1, "\"UserFlag3\" stands out of place"},
         {"code before a heading", {"LOOK(F)"}, 0, "is no flag, and code goes under DEFINE ACTION or DEFINE HITS"},
         {"a second heading", {"DEFINE ACTION", "END", "DEFINE ACTION", "END"}, 2, "a type has one code block"},
-        {"direct: branch past its reach", {"DEFINE ACTION", "00F0: IF KEY GOTO 0x0400", "00F5: END"}, 1,
-         "its branch would go"},
         {"direct: jump past 0xFFFF", {"DEFINE ACTION", "00F0: GOTO 0xA540"}, 1, "past address 0xFFFF"},
+        {"direct: a jump to no line", {"DEFINE ACTION", "00F0: IF KEY GOTO 0x00F6", "00F5: LOOK(F)", "00F8: END"}, 1,
+         "0x00F6 is no line of the text; point the jump at a line that is"},
+
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -262,10 +336,6 @@ TEST(CompileScript, RefusesTheShapeOfTheTextWithItsLine)
 {
     LineList longAuthor = Script({});
     longAuthor[0] = "Author: ABCDEFGHIJKLMNOPQ";
-    // The tidy pass reads the author line as any other, "GOTO 0x00F0" as a
-    // jump that it names by a label.
-    LineList jumpingAuthor = Script({{0, {"DEFINE ACTION", "END"}}});
-    jumpingAuthor[0] = "Author: GOTO 0x00F0";
     LineList noAuthor = Script({});
     noAuthor[0] = "Fred";
     LineList missingName = Script({});
@@ -276,9 +346,6 @@ TEST(CompileScript, RefusesTheShapeOfTheTextWithItsLine)
         const char* reason;
     } cases[] = {
         {longAuthor, 1, "at most 16 characters"},
-        {jumpingAuthor, 1,
-         "the tidy pass reads this name as a jump: the file would read back with \"Author: GOTO Label00F0\" and"
-         " \"LABEL Label00F0\""},
         {noAuthor, 1, "the first line is the author line"},
         {missingName, 6, "a type begins with \"NAME CharacterN\", N from 0 to 31 (Character0 to Character31), not \"DEFINE TYPE\""},
         {{"Author: Fred", "NAME Character3", "NAME Character2"}, 3,

@@ -483,17 +483,31 @@ std::vector<std::string> StatementShapes(ScriptForm form)
 
 void PreferCodes(std::vector<Code>& codes, bool eEdition, bool endsRoutine)
 {
-    const auto rank = [endsRoutine](const Code& code) {
-        if (code.row == Code::FALLBACK)
-            return std::tuple(false, false, false, false, std::size_t{1}, code.row);
-        const TemplateFacts& facts = FactsOf(code.row);
-        const bool otherEdition = facts.edition == Edition::E;
-        const bool wrongEnding = HasForm(code.row, OperandForm::Address) ? !facts.jumps
-                                                                         : (facts.jumps || facts.calls) &&
-                                                                               facts.jumps != endsRoutine;
-        return std::tuple(otherEdition, facts.constantTest, wrongEnding, facts.extendable, CodeLength(code), code.row);
-    };
-    std::ranges::stable_sort(codes, {}, rank);
+    // Each row's place in the order, by whether the statement ends its
+    // routine, worked out once: the order's tests packed into a number.
+    static const auto RANKS = [] {
+        std::array<std::array<std::uint32_t, 256>, 2> ranks{};
+        for (const bool ends : {false, true})
+            for (std::size_t row = 0; row < ranks[ends].size(); ++row) {
+                std::uint32_t rank = 1u << 8 | static_cast<std::uint32_t>(row); // a fallback byte: one byte long
+                if (row < PATTERNS.size()) {
+                    const auto r = static_cast<std::uint8_t>(row);
+                    const TemplateFacts& facts = FactsOf(r);
+                    const bool wrongEnding = HasForm(r, OperandForm::Address)
+                                                 ? !facts.jumps
+                                                 : (facts.jumps || facts.calls) && facts.jumps != ends;
+                    rank = (facts.edition == Edition::E) << 24 | facts.constantTest << 23 | wrongEnding << 22 |
+                           facts.extendable << 21 | TemplateOf(r).hex.length << 8 | r;
+                }
+                ranks[ends][row] = rank;
+            }
+        return ranks;
+    }();
+    const std::array<std::uint32_t, 256>& rank = RANKS[endsRoutine];
+    // A few codes at most: an insertion sort, in place.
+    for (std::size_t i = 1; i < codes.size(); ++i)
+        for (std::size_t j = i; j > 0 && rank[codes[j].row] < rank[codes[j - 1].row]; --j)
+            std::swap(codes[j], codes[j - 1]);
     if (!eEdition)
         return;
     for (Code& code : codes)
@@ -627,4 +641,26 @@ bool LoadsContents(std::uint8_t row)
 bool ComparesContents(std::uint8_t row)
 {
     return row < PATTERNS.size() && PATTERNS[row].hex.starts_with("C9");
+}
+
+std::uint8_t OppositeBranch(std::uint8_t row)
+{
+    // A 6502 conditional branch's opcode tests the opposite condition with
+    // bit 5 turned round (D0 and F0, 90 and B0, 10 and 30).
+    static const std::vector<std::uint8_t> OPPOSITE = [] {
+        std::vector<std::uint8_t> table(PATTERNS.size());
+        for (std::uint8_t r = 0; r < PATTERNS.size(); ++r) {
+            table[r] = r;
+            const std::optional<std::size_t> target = TargetOperand(r);
+            if (!IsBranch(r) || !target)
+                continue;
+            ByteTemplate opposite = TemplateOf(r).hex;
+            const std::size_t opcode = OperandsOf(r)[*target].k - 1u;
+            opposite.literal[opcode] ^= 0x20;
+            opposite.value[opcode / 8] ^= std::uint64_t{0x20} << (8 * (opcode % 8));
+            table[r] = RowWithBytes(opposite);
+        }
+        return table;
+    }();
+    return row < OPPOSITE.size() ? OPPOSITE[row] : row;
 }

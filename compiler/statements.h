@@ -112,6 +112,11 @@ Code JumpCode();
 bool LoadsContents(std::uint8_t row);    // A5 1D
 bool ComparesContents(std::uint8_t row); // C9 xx, which leaves what was loaded as it was
 
+// The conditional branch that tests the opposite condition with the same
+// operands: "IF KEY GOTO" for "IF NOT KEY GOTO", "IF NOT STATE(1) GOTO" for
+// "IF NOT STATE(0) GOTO". A row that is no branch is its own.
+std::uint8_t OppositeBranch(std::uint8_t row);
+
 // A relative branch reaches this far back and forward from the byte after it.
 inline constexpr std::size_t BRANCH_REACH_BACK = 128;
 inline constexpr std::size_t BRANCH_REACH_FORWARD = 127;

@@ -2,200 +2,76 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "common/hex.h"
 #include "common/quoted.h"
 #include "compiler/line_diff.h"
+#include "compiler/structure.h"
 #include "decompiler/tidy/tidy_rules.h"
 
 namespace {
 
 using namespace object_layout;
+using Kind = Entry::Kind;
 
 constexpr std::string_view LABEL_NAME_START = "Label";
 constexpr std::array<BlockKind, 2> ROUTINE_KINDS = {BlockKind::Action, BlockKind::Hits};
 
-// One line of a tidied routine, or one line it hides.
-// Kept small: a routine has one for each line and each line it hides.
-struct Entry {
-    enum class Kind : std::uint8_t { Code, If, Else, Goto, Endif, Label };
-    static constexpr std::uint32_t NONE = UINT32_MAX;
-
-    Kind kind = Kind::Code;
-    bool kept = false;
-    bool bareIf = false;             // "IF HITBY" alone: an IF without a branch
-    std::uint32_t line = 0;          // of the text compiled
-    std::uint32_t direct = NONE;     // of code kept: the reference's direct line
-    std::uint32_t codes = NONE;      // of code written anew: its codes among the reader's
-    std::uint32_t shownAs = NONE;    // kept: the reference's tidied line that shows it
-    std::uint32_t origin = AT_END;   // kept: where the tidy pass made it (tidy_lines.h)
-    std::string_view label;          // of a Goto or a Label
-
-    bool IsCode() const { return kind != Kind::Endif && kind != Kind::Label; }
-    bool HasDirect() const { return direct != NONE; }
-};
-
 // By the first letter first: most lines are plain statements.
-Entry::Kind KindOf(std::string_view text)
+Kind KindOf(std::string_view text)
 {
     switch (text.empty() ? '\0' : text.front()) {
     case 'E':
-        return text == "ENDIF" ? Entry::Kind::Endif : text == "ELSE" ? Entry::Kind::Else : Entry::Kind::Code;
+        return text == "ENDIF" ? Kind::Endif : text == "ELSE" ? Kind::Else : Kind::Code;
     case 'L':
-        return text.starts_with(LABEL_PREFIX) ? Entry::Kind::Label : Entry::Kind::Code;
+        return text.starts_with(LABEL_PREFIX) ? Kind::Label : Kind::Code;
     case 'G':
-        return text.starts_with(GOTO_PREFIX) ? Entry::Kind::Goto : Entry::Kind::Code;
+        return text.starts_with(GOTO_PREFIX) ? Kind::Goto : Kind::Code;
     case 'I':
-        return text.starts_with("IF ") ? Entry::Kind::If : Entry::Kind::Code;
+        return text.starts_with("IF ") ? Kind::If : Kind::Code;
     default:
-        return Entry::Kind::Code;
+        return Kind::Code;
     }
 }
 
-std::string_view NameIn(std::string_view text, Entry::Kind kind)
+// What a code does next, as an entry: a branch is an IF, a jump a GOTO.
+Kind KindOfCode(const Code& code)
 {
-    return text.substr((kind == Entry::Kind::Label ? LABEL_PREFIX : GOTO_PREFIX).size());
+    return IsBranch(code.row) ? Kind::If : TargetOf(code) ? Kind::Goto : Kind::Code;
 }
 
-// Where each IF and ELSE of a routine closes, as the tidy pass counts: an
-// IF opens, an ELSE takes its IF's place, an ENDIF closes the last opened,
-// and a LABEL finds none open. What closes nowhere closes at the end.
-struct Structure {
-    static constexpr std::size_t AT_END = SIZE_MAX;
-    static constexpr std::size_t OUTSIDE = SIZE_MAX - 1; // an ELSE with no IF open
-
-    std::vector<std::size_t> close;      // by entry: the ENDIF, ELSE or LABEL that closes it
-    std::vector<std::size_t> itemsBefore; // by entry: how many code entries come before it
-    std::vector<std::pair<std::size_t, std::string>> faults; // by entry
-
-    // The item an IF's branch or an ELSE's jump goes to: the first code
-    // after what closes it.
-    std::size_t TargetItem(const std::vector<Entry>& entries, std::size_t e) const
-    {
-        const std::size_t c = close[e];
-        if (c == AT_END || c == OUTSIDE)
-            return itemsBefore.back();
-        return itemsBefore[c] + (entries[c].kind == Entry::Kind::Else ? 1 : 0);
-    }
-};
-
-Structure ReadStructure(const std::vector<Entry>& entries)
+std::string_view NameIn(std::string_view text, Kind kind)
 {
-    Structure structure;
-    structure.close.assign(entries.size(), Structure::AT_END);
-    structure.itemsBefore.reserve(entries.size() + 1);
-    std::vector<std::size_t> open;
-    std::size_t items = 0;
-    for (std::size_t e = 0; e < entries.size(); ++e) {
-        structure.itemsBefore.push_back(items);
-        const Entry& entry = entries[e];
-        items += entry.IsCode() ? 1 : 0;
-        switch (entry.kind) {
-        case Entry::Kind::If:
-            open.push_back(e);
-            break;
-        case Entry::Kind::Else:
-            if (open.empty()) {
-                structure.close[e] = Structure::OUTSIDE;
-                structure.faults.emplace_back(e, "ELSE outside any IF: write the jump as GOTO and a LABEL");
-                break;
-            }
-            structure.close[open.back()] = e;
-            open.back() = e;
-            break;
-        case Entry::Kind::Endif:
-            if (open.empty()) {
-                structure.faults.emplace_back(e, "ENDIF without an open IF: the decoded text has none here");
-                break;
-            }
-            structure.close[open.back()] = e;
-            open.pop_back();
-            break;
-        case Entry::Kind::Label:
-            // The tidy pass closes every IF before a LABEL; a text that has
-            // one open there is told so once, its ENDIFs read as written.
-            if (!open.empty())
-                structure.faults.emplace_back(e, "a LABEL inside an IF block: every IF is closed before a LABEL,"
-                                                 " so put its ENDIF before this line");
-            break;
-        default:
-            break;
-        }
-    }
-    structure.itemsBefore.push_back(items);
-    for (const std::size_t opened : open)
-        structure.faults.emplace_back(opened, entries[opened].kind == Entry::Kind::Else
-                                                  ? "this ELSE has no ENDIF: put one where its block ends"
-                                                  : "this IF has no ENDIF: put one where its block ends");
-    return structure;
+    return text.substr((kind == Kind::Label ? LABEL_PREFIX : GOTO_PREFIX).size());
 }
 
-// The IFs written anew that an ELSE outside any IF may take (see
-// TakeSpareIf): each whose ENDIF, and the ENDIFs right after it, come
-// before a LABEL. An ELSE after that LABEL takes the nearest above not yet
-// taken. Made once for a routine, so that many such ELSEs cost no more than
-// one walk each.
-class SpareIfs {
-public:
-    SpareIfs(const std::vector<Entry>& entries, const Structure& structure) : nextLabel_(entries.size() + 1)
-    {
-        // Backwards: the first entry from each on that is no ENDIF, and
-        // the first LABEL after each.
-        std::vector<std::size_t> pastEndifs(entries.size() + 1, entries.size());
-        nextLabel_[entries.size()] = entries.size();
-        for (std::size_t e = entries.size(); e-- > 0;) {
-            pastEndifs[e] = entries[e].kind == Entry::Kind::Endif ? pastEndifs[e + 1] : e;
-            nextLabel_[e] = e + 1 < entries.size() && entries[e + 1].kind == Entry::Kind::Label ? e + 1
-                                                                                              : nextLabel_[e + 1];
-        }
-        for (std::size_t c = 0; c < entries.size(); ++c) {
-            const Entry& entry = entries[c];
-            const std::size_t close = structure.close[c];
-            if (entry.kind != Entry::Kind::If || entry.kept || entry.bareIf || close >= entries.size() ||
-                entries[close].kind != Entry::Kind::Endif)
-                continue;
-            const std::size_t label = pastEndifs[close + 1];
-            if (label < entries.size() && entries[label].kind == Entry::Kind::Label)
-                byLabel_.emplace_back(label, c);
-        }
-        std::ranges::sort(byLabel_);
-    }
-
-    // The IF the ELSE at entry e takes, taken; none where none is left.
-    // ELSEs come in the order of the text.
-    std::optional<std::size_t> Take(std::size_t e)
-    {
-        for (; next_ < byLabel_.size() && byLabel_[next_].first < e; ++next_)
-            open_.insert(byLabel_[next_].second);
-        if (open_.empty())
-            return std::nullopt;
-        const std::size_t c = *open_.rbegin();
-        open_.erase(std::prev(open_.end()));
-        return c;
-    }
-
-    // The first LABEL after entry e, or the end.
-    std::size_t NextLabel(std::size_t e) const { return nextLabel_[e]; }
-
-private:
-    std::vector<std::pair<std::size_t, std::size_t>> byLabel_; // LABEL, IF
-    std::size_t next_ = 0;
-    std::set<std::size_t> open_; // IFs an ELSE may take
-    std::vector<std::size_t> nextLabel_;
-};
-
-// A routine as the reference holds it and as the text gives it.
+// A routine as the text gives it and as the reference holds it.
 struct RoutinePair {
     int type = 0;
     BlockKind kind = BlockKind::Action;
     const RoutineText* text = nullptr;      // the text's, if it has it
     const RoutineText* reference = nullptr; // the reference's, if it has it
-    std::vector<Entry> entries;             // the text's, tidied form
+};
+
+// A line of the text paired with a line of the reference, of a routine of
+// the same type: its lines may go from the hits routine to the action
+// when the DEFINE HITS between them goes.
+struct Paired {
+    static constexpr std::size_t NONE = SIZE_MAX;
+    std::size_t routine = NONE;
+    std::size_t line = 0;
+};
+
+// The reference's tidied routine as entries: its lines, and between them
+// the direct lines they hide, each going with the line after it.
+struct ReferenceRoutine {
+    std::vector<Entry> entries;
+    std::vector<std::uint32_t> attached; // by entry: its line's number among the routine's, the count after the last
+    std::vector<bool> faulty;            // by entry: the reference's own structure is at fault there
 };
 
 class ProgramReader {
@@ -214,12 +90,12 @@ public:
             program_.flags[static_cast<std::size_t>(t)] = {type.firstFlags, type.secondFlags, type.userFlags};
             for (const BlockKind kind : ROUTINE_KINDS) {
                 RoutinePair pair{t, kind, FindRoutine(type, kind),
-                                 FindRoutine(reference_.Script().types[static_cast<std::size_t>(t)], kind), {}};
+                                 FindRoutine(reference_.Script().types[static_cast<std::size_t>(t)], kind)};
                 if (pair.text || pair.reference)
                     pairs_.push_back(pair);
             }
         }
-        for (RoutinePair& pair : pairs_) {
+        for (const RoutinePair& pair : pairs_) {
             Routine& routine = program_.routines.emplace_back();
             routine.type = pair.type;
             routine.kind = pair.kind;
@@ -231,16 +107,24 @@ public:
             }
         }
         PlaceNewRoutines();
+        const std::vector<std::vector<Paired>> paired = PairTypes();
+        if (AsLoaded()) {
+            program_.asLoaded = true;
+            return std::move(program_);
+        }
         if (text_.form == ScriptForm::Direct)
-            ReadDirect();
+            ReadDirect(paired);
         else
-            ReadTidied();
+            ReadTidied(paired);
+        if (Stopped())
+            return std::move(program_);
+        RemoveEmptiedRoutines();
         if (moreChances_ > 0)
             program_.warnings[*chanceWarning_].reason +=
                 " (and " + std::to_string(moreChances_) + (moreChances_ == 1 ? " more chance" : " more chances") +
                 " likewise)";
-        std::ranges::sort(program_.editedLines);
-        std::ranges::sort(program_.unnamedLabels);
+        if (!std::ranges::is_sorted(program_.editedLines))
+            std::ranges::sort(program_.editedLines);
         return std::move(program_);
     }
 
@@ -269,121 +153,224 @@ private:
         }
     }
 
-    // The reference's code at one of its direct lines, and where it goes.
+    // Whether the text is its reference's, left as it was: every routine,
+    // the author and the flags. The reference is then the file compiled.
+    bool AsLoaded() const
+    {
+        const QZByteArray& file = reference_.File();
+        for (std::size_t t = 0; t < TYPE_COUNT; ++t)
+            if (program_.flags[t] != std::array<std::uint8_t, 3>{HeaderByte(file, FIRST_FLAGS + t),
+                                                                 HeaderByte(file, SECOND_FLAGS + t),
+                                                                 HeaderByte(file, USER_FLAGS + t)})
+                return false;
+        return reference_.Given() && !program_.authorEdited &&
+               std::ranges::none_of(program_.routines, &Routine::edited);
+    }
+
+    // A heading with no statement under it names no code: the header says
+    // so with 0, and onto a reference that had code there the routine is
+    // taken out. A routine the reference holds as empty keeps its address.
+    // Where a jump the text keeps goes into the code taken out, the code
+    // stays, for that jump, and the header names it no more.
+    void RemoveEmptiedRoutines()
+    {
+        for (std::size_t r = 0; r < program_.routines.size(); ++r) {
+            Routine& routine = program_.routines[r];
+            if (routine.removed || routine.HasCode() || (routine.start && !routine.edited))
+                continue;
+            routine.edited = routine.start.has_value();
+            const std::optional<std::size_t> jumpIn = routine.start ? JumpInto(*routine.start, routine.end) : std::nullopt;
+            if (!jumpIn) {
+                routine.removed = true;
+                continue;
+            }
+            routine.headerless = true;
+            for (const std::uint32_t direct : reference_.DirectRoutineOf(routine.type, routine.kind)->lines) {
+                Entry& entry = routine.entries.emplace_back(Kept(direct, Kind::Code, routine.headingLine));
+                entry.kind = KindOfCode(entry.code);
+                entry.keepsTarget = TargetOf(entry.code).has_value();
+                if (entry.keepsTarget)
+                    entry.target = Target::Reference(*TargetOf(entry.code));
+            }
+            program_.warnings.push_back({routine.headingLine, RoutineName(routine.type, routine.kind) +
+                                                                  " has no statement and is taken out of the header,"
+                                                                  " but its code stays: the jump of line " +
+                                                                  std::to_string(*jumpIn) + " goes into it"});
+        }
+    }
+
+    // The line of a jump the text keeps into the reference's bytes [start, end).
+    std::optional<std::size_t> JumpInto(std::size_t start, std::size_t end) const
+    {
+        for (const Routine& routine : program_.routines)
+            for (const Entry& entry : routine.entries)
+                if (entry.target.kind == Target::Kind::Reference && entry.target.offset >= start &&
+                    entry.target.offset < end)
+                    return entry.line;
+        return std::nullopt;
+    }
+
     const ScannedCode& ScannedAt(std::uint32_t direct) const { return reference_.Direct().code[direct]; }
 
-    // Read once for each direct line: the way back asks of most more than once.
-    const Code& ReferenceCode(std::uint32_t direct)
+    // A kept line's entry: the reference's code, with where it was.
+    Entry Kept(std::uint32_t direct, Kind kind, std::size_t line) const
     {
-        if (referenceCodes_.empty())
-            referenceCodes_.resize(reference_.Direct().code.size());
-        std::optional<Code>& code = referenceCodes_[direct];
-        if (!code)
-            code = ReadCode(ScannedAt(direct), reference_.File(), reference_.LoadBase());
-        return *code;
+        Entry entry;
+        entry.kind = kind;
+        entry.line = static_cast<std::uint32_t>(line);
+        entry.kept = ScannedAt(direct);
+        entry.code = ReadCode(*entry.kept, reference_.File(), reference_.LoadBase());
+        return entry;
     }
 
-    std::optional<std::uint32_t> ReferenceTarget(std::uint32_t direct) { return TargetOf(ReferenceCode(direct)); }
-
-    // A kept line's item: the reference's code, with where it was.
-    void Keep(Item& item, std::uint32_t direct)
+    // Each routine's lines paired with the reference's, type by type: the
+    // routines of a type in a row, as a decoded text has them.
+    std::vector<std::vector<Paired>> PairTypes()
     {
-        item.kept = ScannedAt(direct);
-        item.code = ReferenceCode(direct);
+        std::vector<std::vector<Paired>> paired(pairs_.size());
+        for (std::size_t first = 0, last = 0; first < pairs_.size(); first = last) {
+            while (last < pairs_.size() && pairs_[last].type == pairs_[first].type)
+                ++last;
+            std::vector<std::string_view> original, edited;
+            std::vector<Paired> from;
+            for (std::size_t r = first; r < last; ++r) {
+                for (std::size_t j = 0; pairs_[r].reference && j < pairs_[r].reference->lines.size(); ++j) {
+                    original.push_back(pairs_[r].reference->lines[j].text);
+                    from.push_back({r, j});
+                }
+                for (std::size_t i = 0; pairs_[r].text && i < pairs_[r].text->lines.size(); ++i)
+                    edited.push_back(pairs_[r].text->lines[i].text);
+            }
+            const std::vector<std::size_t> pairs = PairLines(original, edited);
+            for (std::size_t r = first, k = 0; r < last; ++r)
+                for (std::size_t i = 0; pairs_[r].text && i < pairs_[r].text->lines.size(); ++i, ++k)
+                    paired[r].push_back(pairs[k] != UNPAIRED ? from[pairs[k]] : Paired{});
+            for (std::size_t r = first; r < last; ++r)
+                MarkEdited(r, paired[r]);
+        }
+        return paired;
     }
 
-    // A place the text names by an offset, outside the lines laid out.
-    Target OffsetTarget(std::uint32_t offset) const
+    // A routine is left as it was when each of its lines is one of its
+    // reference's, in order, and none is missing.
+    void MarkEdited(std::size_t r, const std::vector<Paired>& paired)
     {
-        return reference_.Given() ? Target::Reference(offset) : Target::File(offset);
+        Routine& routine = program_.routines[r];
+        const std::size_t referenceLines = pairs_[r].reference ? pairs_[r].reference->lines.size() : 0;
+        const bool asItWas = paired.size() == referenceLines && std::ranges::all_of(paired, [r](const Paired& line) {
+                                 return line.routine == r;
+                             });
+        routine.edited = routine.removed || !routine.start || !asItWas;
     }
 
-    static std::vector<std::string_view> Texts(const RoutineText* routine)
+    // A place outside the code laid out: the header, or an address the
+    // file does not reach (the run-time's own routines). It stays.
+    bool OutsideCode(std::uint32_t offset) const
     {
-        std::vector<std::string_view> texts;
-        if (routine)
-            for (const TextLine& line : routine->lines)
-                texts.push_back(line.text);
-        return texts;
+        const std::uint32_t address = offset + reference_.LoadBase(); // modulo 2^32, as the decoder writes it
+        return address < reference_.LoadBase() + CODE_AREA || address > HIGHEST_ADDRESS;
     }
 
-    static void MarkEdited(Routine& routine, const std::vector<std::size_t>& pairs, std::size_t referenceLines)
+    void FaultNoLine(std::size_t line, std::uint32_t offset)
     {
-        const std::size_t kept = static_cast<std::size_t>(std::ranges::count_if(
-            pairs, [](std::size_t paired) { return paired != UNPAIRED; }));
-        routine.edited = routine.edited || routine.removed || !routine.start || kept != referenceLines ||
-                         kept != pairs.size();
+        errors_.Add(line, "0x" + Hex(offset, 4) + " is no line of the text; point the jump at a line that is");
     }
 
-    // The direct form: every line a statement, kept or read.
-    void ReadDirect()
+    // The direct form: every line a statement, kept or read; its offset
+    // names it.
+    void ReadDirect(const std::vector<std::vector<Paired>>& paired)
     {
-        // The lines an offset names: blocks that share code show it twice.
-        std::map<std::uint32_t, std::vector<std::pair<std::size_t, std::size_t>>> named; // routine, item
-        std::vector<std::vector<std::optional<std::uint32_t>>> targets(pairs_.size());
-        for (std::size_t r = 0; r < pairs_.size(); ++r) {
-            const RoutinePair& pair = pairs_[r];
+        std::vector<std::vector<std::optional<std::uint32_t>>> stated(pairs_.size()); // by entry, its line's offset
+        for (std::size_t r = 0; r < pairs_.size() && !Stopped(); ++r) {
             Routine& routine = program_.routines[r];
-            const std::vector<std::string_view> original = Texts(pair.reference), edited = Texts(pair.text);
-            const std::vector<std::size_t> paired = PairLines(original, edited);
-            MarkEdited(routine, paired, original.size());
-            std::vector<std::optional<std::uint32_t>> stated; // by item, its line's offset
-            for (std::size_t i = 0; i < edited.size(); ++i) {
-                const TextLine& line = pair.text->lines[i];
+            for (std::size_t i = 0; i < paired[r].size(); ++i) {
+                const TextLine& line = pairs_[r].text->lines[i];
                 const std::optional<OffsetLine> offsetLine = ReadOffsetLine(line.text);
-                stated.push_back(offsetLine ? std::optional(offsetLine->offset) : std::nullopt);
-                if (offsetLine)
-                    named[offsetLine->offset].emplace_back(r, routine.items.size());
-                Item& item = routine.items.emplace_back();
-                item.line = line.number;
-                if (paired[i] != UNPAIRED) {
-                    const std::uint32_t direct = reference_.Origin(pair.reference->lines[paired[i]]);
-                    Keep(item, direct);
-                    targets[r].push_back(ReferenceTarget(direct));
+                stated[r].push_back(offsetLine ? std::optional(offsetLine->offset) : std::nullopt);
+                if (const Paired& from = paired[r][i]; from.routine != Paired::NONE) {
+                    const std::uint32_t direct = reference_.Origin(pairs_[from.routine].reference->lines[from.line]);
+                    routine.entries.push_back(Kept(direct, Kind::Code, line.number));
+                    routine.entries.back().kind = KindOfCode(routine.entries.back().code);
                     continue;
                 }
                 program_.editedLines.push_back(line.number);
-                const std::string_view statement = offsetLine ? offsetLine->statement : line.text;
-                StatementReading reading = ReadStatement(statement, ScriptForm::Direct);
+                const StatementReading& reading = Reading(offsetLine ? offsetLine->statement : line.text);
                 NoteNewLine(line.number, reading);
-                if (!TakeRoom(line.number, reading.codes) || Stopped())
+                if (!TakeRoom(line.number, reading.codes))
                     return;
-                item.codes = std::move(reading.codes);
-                targets[r].push_back(item.codes.empty() ? std::nullopt : TargetOf(item.codes.front()));
+                Entry& entry = routine.entries.emplace_back();
+                entry.line = static_cast<std::uint32_t>(line.number);
+                entry.kind = reading.kind == StatementKind::Branch ? Kind::If
+                             : reading.kind == StatementKind::Jump ? Kind::Goto
+                                                                   : Kind::Code;
+                entry.codes = reading.codes;
             }
             PreferNewCodes(routine);
-            PreferStatedLengths(stated, routine);
+            PreferStatedLengths(stated[r], routine);
         }
-        for (std::size_t r = 0; r < pairs_.size(); ++r) {
-            Routine& routine = program_.routines[r];
-            for (std::size_t i = 0; i < routine.items.size(); ++i) {
-                if (!targets[r][i])
-                    continue;
-                const auto found = named.find(*targets[r][i]);
-                if (found == named.end()) {
-                    routine.items[i].target = OffsetTarget(*targets[r][i]);
-                    continue;
-                }
-                // The line of its own routine, where there is one.
-                const auto own = std::ranges::find(found->second, r, &std::pair<std::size_t, std::size_t>::first);
-                const auto& [toRoutine, toItem] = own != found->second.end() ? *own : found->second.front();
-                routine.items[i].target = Target::Item(toRoutine, toItem);
-            }
-        }
+        if (!Stopped())
+            AimDirectJumps(stated);
     }
 
     // A direct text's offsets say how long each line's code is: where two
     // lines in a row give theirs, the code of that length comes first.
     static void PreferStatedLengths(const std::vector<std::optional<std::uint32_t>>& stated, Routine& routine)
     {
-        for (std::size_t i = 0; i + 1 < routine.items.size(); ++i) {
-            const std::optional<std::uint32_t> here = stated[i], next = stated[i + 1];
-            if (!routine.items[i].IsNew() || routine.items[i].codes.empty() || !here || !next || *next <= *here)
+        for (std::size_t e = 0; e + 1 < routine.entries.size(); ++e) {
+            Entry& entry = routine.entries[e];
+            const std::optional<std::uint32_t> here = stated[e], next = stated[e + 1];
+            if (!entry.IsNew() || entry.codes.empty() || !here || !next || *next <= *here)
                 continue;
-            Item& item = routine.items[i];
-            std::stable_partition(item.codes.begin(), item.codes.end(),
+            std::stable_partition(entry.codes.begin(), entry.codes.end(),
                                   [&](const Code& code) { return CodeLength(code) == *next - *here; });
-            item.code = item.codes.front();
+            entry.code = entry.codes.front();
+        }
+    }
+
+    // Each branch and jump goes to the line its offset names, of its own
+    // routine where there is one, or to the end of the routine whose last
+    // line ends there, unless a line of the reference that the text dropped
+    // stood there.
+    void AimDirectJumps(const std::vector<std::vector<std::optional<std::uint32_t>>>& stated)
+    {
+        std::map<std::uint32_t, std::vector<Target>> lines, ends;
+        for (std::size_t r = 0; r < pairs_.size(); ++r) {
+            const std::vector<Entry>& entries = program_.routines[r].entries;
+            for (std::size_t e = 0; e < entries.size(); ++e)
+                if (stated[r][e])
+                    lines[*stated[r][e]].push_back(Target::At(r, e));
+            if (!entries.empty() && stated[r].back())
+                ends[*stated[r].back() + static_cast<std::uint32_t>(CodeLength(entries.back().code))].push_back(
+                    Target::At(r, entries.size()));
+        }
+        std::vector<std::uint32_t> referenceLines; // the offsets of the reference's code lines, sorted
+        for (const ScannedCode& code : reference_.Direct().code)
+            if (code.row != ScannedCode::NOT_CODE)
+                referenceLines.push_back(code.offset);
+        std::ranges::sort(referenceLines);
+        for (std::size_t r = 0; r < pairs_.size(); ++r) {
+            for (Entry& entry : program_.routines[r].entries) {
+                const std::optional<std::uint32_t> offset = TargetOf(entry.code);
+                if (!offset)
+                    continue;
+                const auto named = [&](const std::map<std::uint32_t, std::vector<Target>>& places) {
+                    const auto found = places.find(*offset);
+                    if (found == places.end())
+                        return false;
+                    const auto own = std::ranges::find(found->second, r, &Target::routine);
+                    entry.target = own != found->second.end() ? *own : found->second.front();
+                    return true;
+                };
+                const bool gone = std::ranges::binary_search(referenceLines, *offset);
+                if (named(lines) || (!gone && named(ends)))
+                    continue;
+                if (!gone && OutsideCode(*offset))
+                    entry.target = Target::File(*offset);
+                else if (!gone && entry.kept)
+                    entry.target = Target::Reference(*offset);
+                else
+                    FaultNoLine(entry.line, *offset);
+            }
         }
     }
 
@@ -391,192 +378,208 @@ private:
     // last of its routine a jump where it has the choice (a tail call).
     void PreferNewCodes(Routine& routine) const
     {
-        for (std::size_t i = 0; i < routine.items.size(); ++i) {
-            Item& item = routine.items[i];
-            if (!item.IsNew())
+        std::size_t last = routine.entries.size();
+        while (last > 0 && !routine.entries[last - 1].IsCode())
+            --last;
+        for (std::size_t e = 0; e < routine.entries.size(); ++e) {
+            Entry& entry = routine.entries[e];
+            if (!entry.IsNew() || entry.codes.empty())
                 continue;
-            PreferCodes(item.codes, eEdition_, i + 1 == routine.items.size());
-            if (!item.codes.empty())
-                item.code = item.codes.front();
+            PreferCodes(entry.codes, eEdition_, e + 1 == last);
+            entry.code = entry.codes.front();
         }
     }
 
     // The tidied form.
 
-    // The reference's routine as entries: its tidied lines, and between
-    // them the direct lines they hide, each going with the tidied line after
-    // it (`attached`, the number of that line, or the line count for the end).
-    std::vector<Entry> ReferenceEntries(const RoutinePair& pair, std::vector<std::size_t>& attached) const
+    std::vector<ReferenceRoutine> ReferenceRoutines() const
     {
-        std::vector<Entry> entries;
-        if (!pair.reference)
-            return entries;
-        static const std::vector<std::uint32_t> NONE;
-        const DirectRoutine* routine = reference_.DirectRoutineOf(pair.type, pair.kind);
-        const std::vector<std::uint32_t>& direct = routine ? routine->lines : NONE;
+        std::vector<ReferenceRoutine> routines(pairs_.size());
+        for (std::size_t r = 0; r < pairs_.size(); ++r)
+            if (pairs_[r].reference)
+                routines[r] = ReferenceEntries(pairs_[r]);
+        return routines;
+    }
+
+    ReferenceRoutine ReferenceEntries(const RoutinePair& pair) const
+    {
+        ReferenceRoutine routine;
+        static const std::vector<std::uint32_t> NO_LINES;
+        const DirectRoutine* directRoutine = reference_.DirectRoutineOf(pair.type, pair.kind);
+        const std::vector<std::uint32_t>& direct = directRoutine ? directRoutine->lines : NO_LINES;
         std::size_t next = 0;
         const auto hideUpTo = [&](std::uint32_t origin, std::size_t line) {
             for (; next < direct.size() && direct[next] < origin; ++next) {
-                Entry& hidden = entries.emplace_back();
-                hidden.kept = true;
-                hidden.direct = direct[next];
-                attached.push_back(line);
+                routine.entries.push_back(Kept(direct[next], Kind::Code, 0));
+                routine.attached.push_back(static_cast<std::uint32_t>(line));
             }
         };
         for (std::size_t j = 0; j < pair.reference->lines.size(); ++j) {
             const TextLine& line = pair.reference->lines[j];
             const std::uint32_t origin = reference_.Origin(line);
             hideUpTo(origin, j);
-            Entry& entry = entries.emplace_back();
-            entry.kind = KindOf(line.text);
-            entry.kept = true;
-            if (entry.kind == Entry::Kind::Label || entry.kind == Entry::Kind::Goto)
-                entry.label = NameIn(line.text, entry.kind);
-            entry.bareIf = line.text == BARE_HITBY;
-            entry.shownAs = j;
-            entry.origin = origin;
+            const Kind kind = KindOf(line.text);
+            Entry entry;
+            entry.kind = kind;
             if (entry.IsCode()) {
                 if (origin >= reference_.Direct().code.size() || ScannedAt(origin).row == ScannedCode::NOT_CODE)
                     throw std::logic_error("a tidied statement that no direct code line gave");
-                entry.direct = origin;
+                entry = Kept(origin, kind, 0);
                 if (next < direct.size() && direct[next] == origin)
                     ++next;
             }
-            attached.push_back(j);
+            if (kind == Kind::Label || kind == Kind::Goto)
+                entry.label = NameIn(line.text, kind);
+            if (kind == Kind::Endif && origin < reference_.Direct().code.size() &&
+                ScannedAt(origin).row != ScannedCode::NOT_CODE)
+                entry.madeFor = ScannedAt(origin).offset;
+            entry.bareIf = line.text == BARE_HITBY;
+            routine.entries.push_back(entry);
+            routine.attached.push_back(static_cast<std::uint32_t>(j));
         }
         hideUpTo(AT_END, pair.reference->lines.size());
-        return entries;
+        routine.faulty.assign(routine.entries.size(), false);
+        return routine;
     }
 
-    void ReadTidied()
+    // Where each entry of a reference routine stands: the offset of the
+    // first code at or after it, or the routine's end.
+    static std::vector<std::uint32_t> Places(const std::vector<Entry>& entries, std::size_t end)
     {
-        for (const TypeText& type : text_.types)
-            for (const RoutineText& routine : type.routines)
-                for (const TextLine& line : routine.lines)
-                    if (line.text.starts_with(GOTO_PREFIX))
-                        namedLabels_.insert(line.text.substr(GOTO_PREFIX.size()));
-        // The reference's routines first, for the places of its labels and
-        // for which of its branches and jumps its text shows.
-        std::vector<std::vector<Entry>> referenceEntries(pairs_.size());
-        std::vector<std::vector<std::size_t>> attached(pairs_.size());
-        for (std::size_t r = 0; r < pairs_.size(); ++r)
-            referenceEntries[r] = ReferenceEntries(pairs_[r], attached[r]);
-        FindShownTargets(referenceEntries);
-        for (std::size_t r = 0; r < pairs_.size() && !Stopped(); ++r)
-            pairs_[r].entries = TextEntries(r, referenceEntries[r], attached[r]);
-        if (Stopped())
-            return;
-        const std::map<std::string_view, Target> labels = TextLabels();
-        for (std::size_t r = 0; r < pairs_.size(); ++r)
-            MakeItems(r, labels);
+        std::vector<std::uint32_t> places(entries.size() + 1);
+        places.back() = static_cast<std::uint32_t>(end);
+        for (std::size_t e = entries.size(); e-- > 0;)
+            places[e] = entries[e].kept ? entries[e].kept->offset : places[e + 1];
+        return places;
     }
 
-    // A branch or jump of the reference whose target is where its text's
-    // structure or label puts it: the text shows where it goes, and an
-    // edit of the text moves it.
-    void FindShownTargets(const std::vector<std::vector<Entry>>& referenceEntries)
+    // Where the reference's labels stand.
+    std::map<std::string_view, std::uint32_t> ReferenceLabels(const std::vector<ReferenceRoutine>& routines) const
     {
-        std::map<std::string_view, std::size_t> labels;
-        std::vector<Structure> structures;
-        std::vector<std::vector<std::size_t>> offsets(referenceEntries.size()); // of each routine's items
-        // Where an item of the reference's routine r stands, or its end.
-        const auto position = [&](std::size_t r, std::size_t item) {
-            return item < offsets[r].size() ? offsets[r][item] : program_.routines[r].end;
-        };
-        inheritedFaults_.resize(referenceEntries.size());
-        for (std::size_t r = 0; r < referenceEntries.size(); ++r) {
-            structures.push_back(ReadStructure(referenceEntries[r]));
-            for (const auto& [e, fault] : structures.back().faults)
-                inheritedFaults_[r].push_back(referenceEntries[r][e].shownAs);
-            std::ranges::sort(inheritedFaults_[r]);
-            for (const Entry& entry : referenceEntries[r])
-                if (entry.IsCode())
-                    offsets[r].push_back(ScannedAt(entry.direct).offset);
-            for (std::size_t e = 0; e < referenceEntries[r].size(); ++e)
-                if (referenceEntries[r][e].kind == Entry::Kind::Label)
-                    labels.try_emplace(referenceEntries[r][e].label, position(r, structures[r].itemsBefore[e]));
+        std::map<std::string_view, std::uint32_t> labels;
+        for (std::size_t r = 0; r < routines.size(); ++r) {
+            const std::vector<std::uint32_t> places = Places(routines[r].entries, program_.routines[r].end);
+            for (std::size_t e = 0; e < routines[r].entries.size(); ++e)
+                if (routines[r].entries[e].kind == Kind::Label)
+                    labels.try_emplace(routines[r].entries[e].label, places[e]);
         }
         for (const TextLine& label : reference_.Script().trailingLabels)
             if (const auto offset = NamedOffset(label.text.substr(LABEL_PREFIX.size())))
                 labels.try_emplace(label.text.substr(LABEL_PREFIX.size()), *offset);
-        for (std::size_t r = 0; r < referenceEntries.size(); ++r) {
-            const std::vector<Entry>& entries = referenceEntries[r];
-            for (std::size_t e = 0; e < entries.size(); ++e) {
-                const Entry& entry = entries[e];
-                if (!entry.HasDirect())
-                    continue;
-                const std::optional<std::uint32_t> target = ReferenceTarget(entry.direct);
-                std::optional<std::size_t> shown;
-                if (entry.kind == Entry::Kind::Goto) {
-                    if (const auto found = labels.find(entry.label); found != labels.end())
-                        shown = found->second;
-                } else if ((entry.kind == Entry::Kind::If || entry.kind == Entry::Kind::Else) &&
-                           structures[r].close[e] != Structure::OUTSIDE) {
-                    shown = position(r, structures[r].TargetItem(entries, e));
-                }
-                if (target && shown && *shown == *target)
-                    shownTargets_.push_back(entry.direct);
-            }
-        }
-        std::ranges::sort(shownTargets_);
+        return labels;
     }
 
-    bool TargetShown(std::uint32_t direct) const { return std::ranges::binary_search(shownTargets_, direct); }
+    // Marks the branches and jumps of a reference routine whose text does
+    // not show where they go: their IF, ELSE or GOTO would put them
+    // elsewhere. A routine the text leaves as it is keeps its branches'
+    // places (its structure is the reference's); a GOTO follows its label,
+    // wherever the text now has it, where the label showed its place.
+    void MarkHiddenTargets(ReferenceRoutine& routine, std::size_t r, bool edited,
+                           const std::map<std::string_view, std::uint32_t>& labels) const
+    {
+        std::vector<Entry>& entries = routine.entries;
+        const std::vector<std::uint32_t> places = Places(entries, program_.routines[r].end);
+        const Structure structure = edited ? ReadStructure(entries) : Structure{};
+        for (const auto& [e, fault] : structure.faults)
+            routine.faulty[e] = true;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            Entry& entry = entries[e];
+            const std::optional<std::uint32_t> own = entry.IsCode() ? TargetOf(entry.code) : std::nullopt;
+            if (!own)
+                continue;
+            std::optional<std::uint32_t> shown;
+            if (entry.kind == Kind::Goto) {
+                if (const auto label = labels.find(entry.label); label != labels.end())
+                    shown = label->second;
+            } else if (edited && (entry.kind == Kind::If || entry.kind == Kind::Else) &&
+                       structure.target[e] != Structure::NONE) {
+                shown = places[structure.target[e]];
+            }
+            entry.keepsTarget = shown != own;
+        }
+    }
+
+    void ReadTidied(const std::vector<std::vector<Paired>>& paired)
+    {
+        std::vector<ReferenceRoutine> referenceRoutines = ReferenceRoutines();
+        const std::map<std::string_view, std::uint32_t> referenceLabels = ReferenceLabels(referenceRoutines);
+        std::vector<std::vector<bool>> inherited(pairs_.size()); // by routine and entry: a fault the reference has
+        for (std::size_t r = 0; r < pairs_.size(); ++r)
+            MarkHiddenTargets(referenceRoutines[r], r, program_.routines[r].edited, referenceLabels);
+        std::vector<std::size_t> next(pairs_.size(), 0); // by routine, its first reference entry not yet passed
+        for (std::size_t r = 0; r < pairs_.size() && !Stopped(); ++r)
+            TextEntries(r, paired[r], referenceRoutines, next, inherited[r]);
+        if (Stopped())
+            return;
+        for (Routine& routine : program_.routines)
+            PreferNewCodes(routine);
+        const std::map<std::string_view, Target> labels = TextLabels();
+        for (std::size_t r = 0; r < pairs_.size(); ++r)
+            AimTidied(r, labels, inherited[r]);
+    }
 
     // The text's routine as entries: each line paired with the reference's
-    // keeps its entry, and the lines that entry's line hid; each other line
-    // is read.
-    std::vector<Entry> TextEntries(std::size_t r, std::vector<Entry>& referenceEntries,
-                                   const std::vector<std::size_t>& attached)
+    // keeps its entry, and the entries that line hid; each other line is
+    // read.
+    void TextEntries(std::size_t r, const std::vector<Paired>& paired, std::vector<ReferenceRoutine>& references,
+                     std::vector<std::size_t>& next, std::vector<bool>& inherited)
     {
         const RoutinePair& pair = pairs_[r];
-        const std::vector<std::string_view> original = Texts(pair.reference), edited = Texts(pair.text);
-        const std::vector<std::size_t> paired = PairLines(original, edited);
-        MarkEdited(program_.routines[r], paired, original.size());
-        std::vector<Entry> entries;
-        entries.reserve(referenceEntries.size() + edited.size());
-        std::size_t hidden = 0; // the next reference entry not yet passed
-        const auto keep = [&](std::size_t j, std::size_t line) {
-            // The reference's entries up to line j: the ones it hides are
-            // kept. Each is kept once at most.
-            for (; hidden < referenceEntries.size() && attached[hidden] <= j; ++hidden) {
-                if (attached[hidden] == j) {
-                    referenceEntries[hidden].line = static_cast<std::uint32_t>(line);
-                    Push(entries, std::move(referenceEntries[hidden]));
-                }
+        std::vector<Entry>& entries = program_.routines[r].entries;
+        // The reference's entries that go with line j of its routine from,
+        // which the text's line keeps: its names are read from the text's
+        // line, which outlives the reference's.
+        const auto keep = [&](std::size_t from, std::size_t j, const TextLine& line) {
+            ReferenceRoutine& reference = references[from];
+            for (std::size_t& k = next[from]; k < reference.entries.size() && reference.attached[k] <= j; ++k) {
+                if (reference.attached[k] != j)
+                    continue;
+                reference.entries[k].line = static_cast<std::uint32_t>(line.number);
+                if (!reference.entries[k].label.empty())
+                    reference.entries[k].label = NameIn(line.text, reference.entries[k].kind);
+                entries.push_back(std::move(reference.entries[k]));
+                inherited.resize(entries.size(), false);
+                inherited.back() = reference.faulty[k];
             }
         };
-        for (std::size_t i = 0; i < edited.size() && !Stopped(); ++i) {
+        for (std::size_t i = 0; i < paired.size() && !Stopped(); ++i) {
             const TextLine& line = pair.text->lines[i];
-            if (paired[i] != UNPAIRED) {
-                keep(paired[i], line.number);
-            } else if (IsUnnamedLabel(line.text)) {
-                // The tidy pass drops a label that nothing names: it places nothing.
-                program_.unnamedLabels.push_back(line.number);
-            } else {
+            if (paired[i].routine != Paired::NONE)
+                keep(paired[i].routine, paired[i].line, line);
+            else
                 ReadNewLine(line, entries);
-            }
         }
         if (pair.text && pair.reference)
-            keep(original.size(), pair.text->lines.empty() ? pair.text->headingLine : pair.text->lines.back().number);
-        if (entries.size() >= 2)
-            Pad(entries, entries.size() - 2);
-        return entries;
-    }
-
-    bool IsUnnamedLabel(std::string_view text) const
-    {
-        return text.starts_with(LABEL_PREFIX) && !namedLabels_.contains(text.substr(LABEL_PREFIX.size()));
+            keep(r, pair.reference->lines.size(),
+                 pair.text->lines.empty() ? TextLine{pair.text->headingLine, {}} : pair.text->lines.back());
+        inherited.resize(entries.size(), false);
     }
 
     // Whether the code before the next entry leaves CONTENTS loaded, as an
     // IF CONTENTS compares it: its load, or another comparison of it.
-    bool GivesContents(const std::vector<Entry>& entries) const
+    static bool GivesContents(const std::vector<Entry>& entries)
     {
         if (entries.empty() || !entries.back().IsCode())
             return false;
-        const std::uint8_t row = RowOf(entries.back());
+        const Entry& last = entries.back();
+        const std::uint8_t row = last.kept ? last.kept->row : last.codes.empty() ? Code::FALLBACK : last.codes.front().row;
         return LoadsContents(row) || ComparesContents(row);
+    }
+
+    // A statement's reading, read once for each text: a script says many of
+    // its statements again and again. (So many texts are kept, at most,
+    // that a text of all different lines takes no more memory than that.)
+    const StatementReading& Reading(std::string_view text)
+    {
+        constexpr std::size_t MOST_KEPT = std::size_t{1} << 16;
+        if (const auto found = readings_.find(text); found != readings_.end())
+            return found->second;
+        StatementReading reading = ReadStatement(text, text_.form);
+        if (readings_.size() == MOST_KEPT) {
+            unkept_ = std::move(reading);
+            return unkept_;
+        }
+        return readings_.emplace(text, std::move(reading)).first->second;
     }
 
     // A line that does not read is a fault; one whose text may stand for
@@ -619,217 +622,133 @@ private:
     // cost time and memory.
     bool Stopped() const { return outOfRoom_ || errors_.Full(); }
 
-    // An entry written anew, its codes kept apart.
-    Entry NewEntry(Entry::Kind kind, std::size_t line, std::vector<Code> codes)
+    static Entry NewEntry(Kind kind, std::size_t line, std::vector<Code> codes)
     {
         Entry entry;
         entry.kind = kind;
         entry.line = static_cast<std::uint32_t>(line);
-        if (!codes.empty()) {
-            entry.codes = static_cast<std::uint32_t>(newCodes_.size());
-            newCodes_.push_back(std::move(codes));
-        }
+        entry.codes = std::move(codes);
         return entry;
     }
 
     void ReadNewLine(const TextLine& line, std::vector<Entry>& entries)
     {
         program_.editedLines.push_back(line.number);
-        const Entry::Kind kind = KindOf(line.text);
-        const bool jumps = kind == Entry::Kind::Goto || kind == Entry::Kind::Else;
-        if (jumps && !TakeRoom(line.number, {JumpCode()}))
+        const Kind kind = KindOf(line.text);
+        if (kind == Kind::Label || kind == Kind::Endif) {
+            entries.push_back(NewEntry(kind, line.number, {}));
+            entries.back().label = kind == Kind::Label ? NameIn(line.text, kind) : std::string_view();
             return;
-        Entry entry = NewEntry(kind, line.number, jumps ? std::vector<Code>{JumpCode()} : std::vector<Code>{});
-        switch (entry.kind) {
-        case Entry::Kind::Label:
-        case Entry::Kind::Goto:
-            entry.label = NameIn(line.text, entry.kind);
-            Push(entries, entry);
-            return;
-        case Entry::Kind::Else:
-        case Entry::Kind::Endif:
-            Push(entries, entry);
-            return;
-        default:
-            break;
         }
-        StatementReading reading = ReadStatement(line.text, ScriptForm::Tidied);
+        if (kind == Kind::Goto || kind == Kind::Else) {
+            if (TakeRoom(line.number, {JumpCode()})) {
+                entries.push_back(NewEntry(kind, line.number, {JumpCode()}));
+                entries.back().label = kind == Kind::Goto ? NameIn(line.text, kind) : std::string_view();
+            }
+            return;
+        }
+        const StatementReading& reading = Reading(line.text);
         NoteNewLine(line.number, reading);
         if (!TakeRoom(line.number, reading.codes))
             return;
-        if (reading.codes.empty()) {
-            Push(entries, entry); // for the structure: its fault is told already
-            return;
-        }
-        const auto added = [&](Code code) { Push(entries, NewEntry(Entry::Kind::Code, line.number, {code})); };
         if (reading.kind == StatementKind::HitByBranch)
-            added(HitByCode());
-        else if (reading.kind == StatementKind::Branch && ComparesContents(reading.codes.front().row) &&
-                 !GivesContents(entries))
-            added(LoadContentsCode());
-        Entry read = NewEntry(kind, line.number, std::move(reading.codes));
-        read.bareIf = reading.kind == StatementKind::BareIf;
-        Push(entries, read);
+            entries.push_back(NewEntry(Kind::Code, line.number, {HitByCode()}));
+        else if (reading.kind == StatementKind::Branch && !reading.codes.empty() &&
+                 ComparesContents(reading.codes.front().row) && !GivesContents(entries))
+            entries.push_back(NewEntry(Kind::Code, line.number, {LoadContentsCode()}));
+        entries.push_back(NewEntry(kind, line.number, reading.codes));
+        entries.back().bareIf = reading.kind == StatementKind::BareIf;
     }
 
-    std::uint8_t RowOf(const Entry& entry) const
-    {
-        if (entry.HasDirect())
-            return ScannedAt(entry.direct).row;
-        return entry.codes == Entry::NONE ? ScannedCode::NOT_CODE : newCodes_[entry.codes].front().row; // a line not read
-    }
-
-    // Two bytes that read as nothing where the text needs a place the code
-    // would not give (see the header): after entry e, whether it needs them.
-    bool NeedsPlace(const std::vector<Entry>& entries, std::size_t e) const
-    {
-        if (e + 1 >= entries.size())
-            return false;
-        const Entry& entry = entries[e];
-        const Entry& next = entries[e + 1];
-        const bool anyNew = !entry.kept || !next.kept;
-        const bool joinedHitBy = next.IsCode() && RowOf(next) == HitByCode().row && e + 2 < entries.size() &&
-                                 entries[e + 2].kind == Entry::Kind::If;
-        return anyNew && ((entry.kind == Entry::Kind::Else && next.kind == Entry::Kind::Endif) ||
-                          (entry.kind == Entry::Kind::Label && next.kind == Entry::Kind::Label) ||
-                          (entry.kind == Entry::Kind::Label && joinedHitBy));
-    }
-
-    // Adds an entry to a routine's, and the two bytes the entry two back
-    // turns out to need after it, which count toward the room under the
-    // newest entry's line, by which the code has grown so far.
-    void Push(std::vector<Entry>& entries, Entry entry)
-    {
-        entries.push_back(std::move(entry));
-        if (entries.size() >= 3)
-            Pad(entries, entries.size() - 3);
-    }
-
-    void Pad(std::vector<Entry>& entries, std::size_t e)
-    {
-        if (!NeedsPlace(entries, e) || !TakeRoom(entries.back().line, {LoadContentsCode()}))
-            return;
-        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(e) + 1,
-                       NewEntry(Entry::Kind::Code, entries[e].line, {LoadContentsCode()}));
-    }
-
-    // Where each label of the text stands.
+    // Where each label of the text stands. A LABEL after the last code is
+    // the place its name gives, of the file the text came from: the decoder
+    // puts there the labels of places no line starts, as of a jump to a
+    // joined IF HITBY. Compiled alone, the text's other labels tell where
+    // that place is, if anywhere, which is told.
     std::map<std::string_view, Target> TextLabels()
     {
         std::map<std::string_view, Target> labels;
-        for (std::size_t r = 0; r < pairs_.size(); ++r) {
-            std::size_t items = 0;
-            for (const Entry& entry : pairs_[r].entries) {
-                if (entry.kind == Entry::Kind::Label && !labels.try_emplace(entry.label, Target::Item(r, items)).second)
+        for (std::size_t r = 0; r < pairs_.size(); ++r)
+            for (std::size_t e = 0; e < program_.routines[r].entries.size(); ++e) {
+                const Entry& entry = program_.routines[r].entries[e];
+                if (entry.kind == Kind::Label && !labels.try_emplace(entry.label, Target::At(r, e)).second)
                     errors_.Add(entry.line, QuotedLine(std::string(LABEL_PREFIX) + std::string(entry.label)) +
                                                 " stands twice: a label names one place");
-                items += entry.IsCode() ? 1 : 0;
             }
-        }
-        // A label after the last code names no line: its name, where it is
-        // an offset, is the only record of its place.
+        const auto last = std::ranges::find_if(program_.routines.rbegin(), program_.routines.rend(),
+                                               [](const Routine& routine) { return routine.headingLine > 0; });
+        const PlacesByLabels places(program_);
         for (const TextLine& label : text_.trailingLabels) {
             const std::string_view name = label.text.substr(LABEL_PREFIX.size());
             if (const auto offset = NamedOffset(name))
-                labels.try_emplace(name, OffsetTarget(*offset));
+                labels.try_emplace(name, reference_.Given() ? Target::Reference(*offset)
+                                         : OutsideCode(*offset) ? Target::File(*offset)
+                                                                : PlaceByLabels(places, label, *offset));
+            else if (last != program_.routines.rend() && label.number > last->headingLine)
+                labels.try_emplace(name, Target::At(program_.routines.size() - 1 -
+                                                        static_cast<std::size_t>(last - program_.routines.rbegin()),
+                                                    last->entries.size()));
         }
         return labels;
     }
 
-    void MakeItems(std::size_t r, const std::map<std::string_view, Target>& labels)
+    // A text compiled alone: the place the labels before an offset tell.
+    Target PlaceByLabels(const PlacesByLabels& places, const TextLine& label, std::uint32_t offset)
     {
-        std::vector<Entry>& entries = pairs_[r].entries;
+        const std::optional<Target> place = places.Find(offset);
+        if (!place) {
+            errors_.Add(label.number, QuotedLine(label.text) + " stands after the last code, at no line: it names"
+                                      " offset 0x" + Hex(offset, 4) + " of the file the text was decoded from, which"
+                                      " the labels before it do not place; put the LABEL before the line to go to");
+            return {};
+        }
+        const Entry& entry = program_.routines[place->routine].entries[place->entry];
+        program_.warnings.push_back({label.number, QuotedLine(label.text) + " stands after the last code, at no"
+                                                   " line: the labels before it put offset 0x" + Hex(offset, 4) +
+                                                   " at line " + std::to_string(entry.line) + ", where it goes"});
+        return *place;
+    }
+
+    // Each branch and jump goes where its IF, ELSE or LABEL puts it, or,
+    // kept where its reference's text did not show that, where it went.
+    void AimTidied(std::size_t r, const std::map<std::string_view, Target>& labels, const std::vector<bool>& inherited)
+    {
         Routine& routine = program_.routines[r];
-        const Structure structure = ReadStructure(entries);
-        // The ENDIFs the text kept, by the offset of the line the tidy pass
-        // put each in before: the place of a branch there.
-        std::map<std::uint32_t, std::size_t> endifs;
-        for (std::size_t e = entries.size(); e-- > 0;) {
-            const Entry& entry = entries[e];
-            if (entry.kind == Entry::Kind::Endif && entry.kept && entry.origin < reference_.Direct().code.size() &&
-                ScannedAt(entry.origin).row != ScannedCode::NOT_CODE)
-                endifs[ScannedAt(entry.origin).offset] = structure.itemsBefore[e];
-        }
-        std::map<std::size_t, Target> spares; // by entry: targets an ELSE outside any IF needs
-        std::optional<SpareIfs> spareIfs;     // made for the first such ELSE
-        for (const auto& [e, fault] : structure.faults) {
-            const Entry& entry = entries[e];
-            if (entry.kept && std::ranges::binary_search(inheritedFaults_[r], entry.shownAs))
-                continue; // the reference's text reads so too
-            if (entry.kind != Entry::Kind::Else || !TakeSpareIf(r, entries, structure, e, spareIfs, spares))
-                errors_.Add(entry.line, fault);
-        }
-        routine.items.reserve(structure.itemsBefore.back());
+        std::vector<Entry>& entries = routine.entries;
+        const Structure structure = routine.edited ? ReadStructure(entries) : Structure{};
+        for (const auto& [e, fault] : structure.faults)
+            if (!(inherited[e] || (entries[e].kept && entries[e].keepsTarget)))
+                errors_.Add(entries[e].line, fault);
+        for (const auto& [e, c] : structure.adopted)
+            if (!entries[e].kept)
+                program_.warnings.push_back(
+                    {entries[e].line, "an ELSE outside any IF: it is compiled as the else part of the IF on line " +
+                                          std::to_string(entries[c].line) +
+                                          ", which a LABEL closes; the text cannot show which IF it belongs to"});
+        for (const std::size_t e : structure.doubled)
+            if (!entries[e].kept)
+                program_.warnings.push_back({entries[e].line, "a second ELSE in one IF block: the else part before"
+                                                              " it ends here, and jumps past this one's"});
+        const std::map<std::uint32_t, std::uint32_t> endifs = KeptEndifs(entries);
         for (std::size_t e = 0; e < entries.size(); ++e) {
             Entry& entry = entries[e];
-            if (!entry.IsCode())
+            if (entry.kept && entry.keepsTarget) {
+                const std::uint32_t own = *TargetOf(entry.code);
+                const auto endif = entry.kind == Kind::Goto ? endifs.end() : endifs.find(own);
+                entry.target = endif != endifs.end() ? Target::At(r, endif->second) : Target::Reference(own);
                 continue;
-            Item& item = routine.items.emplace_back();
-            item.line = entry.line;
-            if (entry.HasDirect())
-                Keep(item, entry.direct);
-            else if (entry.codes != Entry::NONE)
-                item.codes = std::move(newCodes_[entry.codes]);
-            const auto spare = spares.find(e);
-            item.target =
-                spare != spares.end() ? spare->second : ItemTarget(r, entries, structure, e, labels, endifs);
-        }
-        PreferNewCodes(routine);
-    }
-
-    // An ELSE outside any IF comes back only where a branch goes to the
-    // code after its jump, from an IF whose ENDIF the tidy pass finds
-    // before a LABEL and would close there anyway. The nearest such IF
-    // above written anew is taken to branch there, and the ELSE's jump goes
-    // to the next LABEL, where every IF is closed, or the routine's end. The
-    // text cannot say which IF the ELSE belongs to: the user is told.
-    bool TakeSpareIf(std::size_t r, const std::vector<Entry>& entries, const Structure& structure, std::size_t e,
-                     std::optional<SpareIfs>& spareIfs, std::map<std::size_t, Target>& spares)
-    {
-        if (entries[e].kept)
-            return true; // its jump keeps its target
-        if (!spareIfs)
-            spareIfs.emplace(entries, structure);
-        const std::optional<std::size_t> c = spareIfs->Take(e);
-        if (!c)
-            return false;
-        spares[*c] = Target::Item(r, structure.itemsBefore[e] + 1);
-        spares[e] = Target::Item(r, structure.itemsBefore[spareIfs->NextLabel(e)]);
-        program_.warnings.push_back(
-            {entries[e].line, "an ELSE outside any IF: it is compiled as the else part of the IF on line " +
-                                  std::to_string(entries[*c].line) +
-                                  ", which a LABEL closes; the text cannot show which IF it belongs to"});
-        return true;
-    }
-
-    // Where an entry's branch or jump goes: where the text's structure or
-    // label puts it, where the reference's text showed it so. Otherwise
-    // where the reference's went: to the place of the ENDIF the tidy pass
-    // made there for it, where the text kept one, else to that statement.
-    Target ItemTarget(std::size_t r, const std::vector<Entry>& entries, const Structure& structure, std::size_t e,
-                      const std::map<std::string_view, Target>& labels,
-                      const std::map<std::uint32_t, std::size_t>& endifs)
-    {
-        const Entry& entry = entries[e];
-        const std::optional<std::uint32_t> own = entry.HasDirect() ? ReferenceTarget(entry.direct) : std::nullopt;
-        if (own && !TargetShown(entry.direct)) {
-            const auto endif = endifs.find(*own);
-            const bool branch = entry.kind == Entry::Kind::If || entry.kind == Entry::Kind::Else;
-            return branch && endif != endifs.end() ? Target::Item(r, endif->second) : Target::Reference(*own);
-        }
-        switch (entry.kind) {
-        case Entry::Kind::If:
-            return entry.bareIf ? Target{} : Target::Item(r, structure.TargetItem(entries, e));
-        case Entry::Kind::Else:
-            return Target::Item(r, structure.TargetItem(entries, e));
-        case Entry::Kind::Goto:
-            if (const auto found = labels.find(entry.label); found != labels.end())
-                return found->second;
-            errors_.Add(entry.line, QuotedLine(std::string(GOTO_PREFIX).append(entry.label)) + " names no " +
-                                        QuotedLine(std::string(LABEL_PREFIX).append(entry.label)) + " in the text");
-            return {};
-        default:
-            return own ? Target::Reference(*own) : Target{};
+            }
+            if (((entry.kind == Kind::If && !entry.bareIf) || entry.kind == Kind::Else) && e < structure.target.size()) {
+                entry.target = Target::At(r, structure.target[e]);
+            } else if (entry.kind == Kind::Goto) {
+                const auto found = labels.find(entry.label);
+                if (found == labels.end())
+                    errors_.Add(entry.line, QuotedLine(std::string(GOTO_PREFIX).append(entry.label)) + " names no " +
+                                                QuotedLine(std::string(LABEL_PREFIX).append(entry.label)) +
+                                                " in the text");
+                else
+                    entry.target = found->second;
+            }
         }
     }
 
@@ -839,18 +758,12 @@ private:
     CompileErrors& errors_;
     Program program_;
     std::vector<RoutinePair> pairs_;
-    std::vector<std::optional<Code>> referenceCodes_; // by direct line, as read
-    std::vector<std::vector<Code>> newCodes_;         // of the entries written anew
+    std::unordered_map<std::string_view, StatementReading> readings_; // by text
+    StatementReading unkept_;
     std::size_t newBytes_ = 0; // the least the code written anew takes
     bool outOfRoom_ = false;
     std::optional<std::size_t> chanceWarning_; // among the warnings
     std::size_t moreChances_ = 0;
-    std::vector<std::uint32_t> shownTargets_; // direct lines of the reference
-    std::unordered_set<std::string_view> namedLabels_; // by the text's GOTOs
-    // By routine, the reference's tidied lines whose structure is already
-    // at fault there (as at the end of the text, where the tidy pass closes
-    // the IFs before the last line), which the text may keep.
-    std::vector<std::vector<std::size_t>> inheritedFaults_;
 };
 
 } // namespace
@@ -866,4 +779,55 @@ std::optional<std::uint32_t> NamedOffset(std::string_view name)
     if (!name.starts_with(LABEL_NAME_START) || name.size() < LABEL_NAME_START.size() + FEWEST_DIGITS)
         return std::nullopt;
     return ReadUpperHex(name.substr(LABEL_NAME_START.size()));
+}
+
+PlacesByLabels::PlacesByLabels(const Program& program) : program_(program)
+{
+    // The code begins with the first routine, as the kit lays it out.
+    const auto first = std::ranges::find_if(program.routines, &Routine::HasCode);
+    if (first != program.routines.end())
+        anchors_.push_back({static_cast<std::uint32_t>(CODE_AREA), static_cast<std::size_t>(first - program.routines.begin()), 0});
+    for (std::size_t r = 0; r < program.routines.size(); ++r) {
+        const std::vector<Entry>& entries = program.routines[r].entries;
+        for (std::size_t e = 0; e < entries.size(); ++e)
+            if (entries[e].kind == Kind::Label)
+                if (const auto offset = NamedOffset(entries[e].label))
+                    anchors_.push_back({*offset, r, e});
+    }
+    std::ranges::sort(anchors_, {}, &Anchor::offset);
+}
+
+std::optional<Target> PlacesByLabels::Find(std::uint32_t offset) const
+{
+    // How far the count may stray: the code the tidied text hides, and
+    // the loads a text compiled alone adds, are a few bytes here and there.
+    constexpr std::size_t STRAY = 32;
+    const auto after = std::ranges::upper_bound(anchors_, offset, {}, &Anchor::offset);
+    if (after == anchors_.begin())
+        return std::nullopt;
+    const Anchor& anchor = after[-1];
+    const std::pair<std::size_t, std::size_t> nextAnchor =
+        after != anchors_.end() ? std::pair(after->routine, after->entry) : std::pair(SIZE_MAX, SIZE_MAX);
+    std::optional<Target> nearest;
+    std::size_t nearestDistance = STRAY + 1;
+    std::size_t at = anchor.offset;
+    for (std::size_t r = anchor.routine, e = anchor.entry; r < program_.routines.size() && at <= offset + STRAY;
+         ++r, e = 0) {
+        const std::vector<Entry>& entries = program_.routines[r].entries;
+        for (; e < entries.size() && at <= offset + STRAY; ++e) {
+            if (nextAnchor == std::pair(r, e))
+                return nearest;
+            if (!entries[e].IsCode())
+                continue;
+            const bool joinedHitBy = entries[e].code.row == HitByCode().row && e + 1 < entries.size() &&
+                                     entries[e + 1].kind == Kind::If && entries[e + 1].line == entries[e].line;
+            const std::size_t distance = at > offset ? at - offset : offset - at;
+            if (joinedHitBy && distance < nearestDistance) {
+                nearest = Target::At(r, e);
+                nearestDistance = distance;
+            }
+            at += CodeLength(entries[e].code);
+        }
+    }
+    return nearest;
 }

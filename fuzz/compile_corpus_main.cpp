@@ -1,10 +1,11 @@
 // Compiles the decoded text of object files, as a file of each edition and
 // in both forms, two ways: onto the file it came from, which must give that
 // file back byte for byte; and from the text alone, which must either give
-// a file whose text is the text (the same, or with labels named otherwise)
-// or be refused with faults on lines of the text, never a file that decodes
-// to other statements. Prints the counts, and the reasons for refusing
-// grouped by their wording.
+// a file (that runs what the text says, as the way back checks) whose text
+// is the text (the same, or with labels named otherwise) or that a warning
+// says reads back otherwise, or be refused with faults on lines of the
+// text. Prints the counts, and the reasons for refusing grouped by their
+// wording.
 //   compile-corpus DIR...          inputs as the object-file fuzz targets read them
 //   compile-corpus --generated N   N made-up files of each family and edition
 //   compile-corpus --edits N       instead, the table of edits (testing/script_edits.h) on N
@@ -36,8 +37,8 @@ struct Counts {
     int identical = 0; // onto the file it came from
     int same = 0;      // from the text alone
     int renamed = 0;
+    int otherwise = 0; // reads back otherwise, as a warning says
     int refused = 0;
-    int different = 0;
     int tooLarge = 0;
 };
 
@@ -120,9 +121,10 @@ int RunEdits(int count)
                 const std::string differ = UneditedProgramsDiffer(reference, result.file, eEdition, edit->edited);
                 tally.cameBack += back ? 1 : 0;
                 tally.othersKept += differ.empty() ? 1 : 0;
-                if (!back || !differ.empty()) {
+                const bool unsaid = !back && !ReadsBackOtherwise(result);
+                if (unsaid || !differ.empty()) {
                     std::printf("seed %d%s, %s: %s%s", seed, eEdition ? " e" : "", c.name.c_str(),
-                                back ? "" : "decodes otherwise\n", differ.c_str());
+                                unsaid ? "decodes otherwise, and no warning says so\n" : "", differ.c_str());
                     failed = true;
                 }
             }
@@ -190,20 +192,23 @@ int main(int argc, char** argv)
                 case Comparison::Same: ++count.same; break;
                 case Comparison::Renamed: ++count.renamed; break;
                 case Comparison::Different:
-                    ++count.different;
-                    std::printf("%s, %s: compiled alone, it decodes differently\n", input.name.c_str(), kind.c_str());
+                    ++count.otherwise;
+                    if (ReadsBackOtherwise(fresh))
+                        break;
+                    std::printf("%s, %s: compiled alone, it decodes differently, and no warning says so\n",
+                                input.name.c_str(), kind.c_str());
                     failed = true;
                     break;
                 }
             }
         }
     }
-    std::printf("%zu files\n%-10s %10s | %12s %8s %8s %10s | %9s\n", inputs.size(), "", "identical",
-                "round-tripped", "renamed", "refused", "different", "too large");
+    std::printf("%zu files\n%-10s %10s | %12s %8s %10s %8s | %9s\n", inputs.size(), "", "identical",
+                "round-tripped", "renamed", "otherwise", "refused", "too large");
     std::printf("%-10s %10s | %-42s |\n", "", "onto it", "from the text alone");
     for (const auto& [kind, count] : counts)
-        std::printf("%-10s %10d | %12d %8d %8d %10d | %9d\n", kind.c_str(), count.identical, count.same,
-                    count.renamed, count.refused, count.different, count.tooLarge);
+        std::printf("%-10s %10d | %12d %8d %10d %8d | %9d\n", kind.c_str(), count.identical, count.same,
+                    count.renamed, count.otherwise, count.refused, count.tooLarge);
     std::printf("refused from the text alone, by the first fault's reason:\n");
     for (const auto& [reason, number] : reasons)
         std::printf("%6d  %s\n", number, reason.c_str());

@@ -10,7 +10,8 @@
 // The first byte picks the edition (bit 0 set: the e edition); the rest is
 // a script's text. Either it is refused, each fault on a line of the text
 // and nothing compiled, or the file compiled decodes, in one form or the
-// other, to the text's statements in the text's structure.
+// other, to the text's statements in the text's structure, or a warning
+// says that it reads back otherwise.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(!result.file.empty());
-    FUZZ_CHECK(Compare(lines, Decompile(result.file, eEdition, false)) != Comparison::Different ||
+    FUZZ_CHECK(ReadsBackOtherwise(result) ||
+               Compare(lines, Decompile(result.file, eEdition, false)) != Comparison::Different ||
                Compare(lines, Decompile(result.file, eEdition, true)) != Comparison::Different);
     return 0;
 }

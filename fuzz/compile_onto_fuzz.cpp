@@ -13,7 +13,8 @@ namespace {
 // A text compiled onto its file: unedited, it gives the file back byte for
 // byte; with a statement put in at the top of its first routine, it is
 // refused on lines of the text, or gives a file whose text is the edited
-// text but for the names of labels and offsets.
+// text but for the names of labels and offsets, or that a warning says
+// reads back otherwise.
 void CheckCompiledOnto(const QZByteArray& file, bool eEdition, bool tidy)
 {
     LineList text;
@@ -33,7 +34,7 @@ void CheckCompiledOnto(const QZByteArray& file, bool eEdition, bool tidy)
     for (const CompileError& error : edited.errors)
         FUZZ_CHECK(error.line >= 1 && error.line <= text.size() && !error.reason.empty());
     if (edited.errors.empty())
-        FUZZ_CHECK(Compare(text, Decompile(edited.file, eEdition, tidy)) != Comparison::Different);
+        FUZZ_CHECK(ReadsBackOtherwise(edited) || Compare(text, Decompile(edited.file, eEdition, tidy)) != Comparison::Different);
 }
 
 } // namespace

@@ -150,3 +150,14 @@ inline Comparison Compare(const LineList& text, const LineList& decoded)
     using namespace compiled_text_detail;
     return SameProgram(Statements(text), Statements(decoded)) ? Comparison::Renamed : Comparison::Different;
 }
+
+// Whether the warnings of a compilation say that the file reads back
+// otherwise than the text: "line 5 reads back as ELSE, which runs the same".
+template <typename Result>
+bool ReadsBackOtherwise(const Result& result)
+{
+    for (const auto& warning : result.warnings)
+        if (warning.reason.find("which runs the same") != std::string::npos)
+            return true;
+    return false;
+}

@@ -1,6 +1,7 @@
 #include "testing/script_edits.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -80,31 +81,47 @@ std::map<RoutineKey, std::vector<ProgramLine>> Programs(const QZByteArray& file,
 
 namespace {
 
-// Where the lines of the routines an edit changed went: the lines of each,
-// paired by their code before and after.
-using LineMoves = std::map<std::pair<RoutineKey, std::size_t>, std::size_t>;
+// Where the lines of the routines an edit changed went: their lines, in
+// the order of the routines, paired by their statements before and after
+// (a line may go to another of them, as a hits routine's do to the action
+// when its DEFINE HITS goes, and take another code for the statement). A
+// line the edit took out goes to the line after it.
+using LineMoves = std::map<std::pair<RoutineKey, std::size_t>, std::pair<RoutineKey, std::size_t>>;
 
 LineMoves MovesOf(const std::map<RoutineKey, std::vector<ProgramLine>>& before,
-                  const std::map<RoutineKey, std::vector<ProgramLine>>& after, const std::vector<RoutineKey>& edited)
+                  const std::map<RoutineKey, std::vector<ProgramLine>>& after, std::vector<RoutineKey> edited)
 {
-    const auto codes = [](const std::map<RoutineKey, std::vector<ProgramLine>>& programs, const RoutineKey& key) {
+    std::ranges::sort(edited);
+    const auto codes = [&edited](const std::map<RoutineKey, std::vector<ProgramLine>>& programs,
+                                 std::vector<std::pair<RoutineKey, std::size_t>>& where) {
         std::vector<std::string> texts;
-        if (const auto found = programs.find(key); found != programs.end())
-            for (const ProgramLine& line : found->second)
-                texts.push_back(std::to_string(line.row) + ":" + std::to_string(line.values[0]) + ":" +
-                                std::to_string(line.values[1]));
+        for (const RoutineKey& key : edited)
+            if (const auto found = programs.find(key); found != programs.end())
+                for (std::size_t i = 0; i < found->second.size(); ++i) {
+                    const ProgramLine& line = found->second[i];
+                    const std::string_view statement = line.row < PATTERNS.size() ? PATTERNS[line.row].text : "";
+                    texts.push_back(std::string(statement) + ":" + std::to_string(line.values[0]) + ":" +
+                                    std::to_string(line.values[1]));
+                    where.emplace_back(key, i);
+                }
         return texts;
     };
+    std::vector<std::pair<RoutineKey, std::size_t>> was, is;
+    const std::vector<std::string> old = codes(before, was), now = codes(after, is);
+    const std::vector<std::size_t> pairs = PairLines(std::vector<std::string_view>(old.begin(), old.end()),
+                                                     std::vector<std::string_view>(now.begin(), now.end()));
+    // A line the edit took out: a jump to it goes to the line after it.
+    std::vector<std::size_t> movedTo(was.size() + 1, is.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (pairs[i] != UNPAIRED)
+            movedTo[pairs[i]] = i;
+    for (std::size_t j = was.size(); j-- > 0;)
+        if (movedTo[j] == is.size())
+            movedTo[j] = movedTo[j + 1];
     LineMoves moves;
-    for (const RoutineKey& key : edited) {
-        const std::vector<std::string> old = codes(before, key), now = codes(after, key);
-        const std::vector<std::size_t> pairs =
-            PairLines(std::vector<std::string_view>(old.begin(), old.end()),
-                      std::vector<std::string_view>(now.begin(), now.end()));
-        for (std::size_t i = 0; i < pairs.size(); ++i)
-            if (pairs[i] != UNPAIRED)
-                moves[{key, pairs[i]}] = i;
-    }
+    for (std::size_t j = 0; j < was.size(); ++j)
+        if (movedTo[j] < is.size())
+            moves[was[j]] = is[movedTo[j]];
     return moves;
 }
 
@@ -141,6 +158,16 @@ bool AtTopLevel(const std::string& line)
     return line.starts_with("  ") && line[2] != ' ' && !line.starts_with("  ENDIF") && !line.starts_with("  ELSE");
 }
 
+// The offsets a direct text's jumps name, "0x" and four digits.
+std::set<std::string_view> JumpTargets(const LineList& text)
+{
+    std::set<std::string_view> targets;
+    for (const std::string& line : text)
+        if (const std::size_t at = line.find(" 0x"); at != std::string::npos && line.size() >= at + 7)
+            targets.insert(std::string_view(line).substr(at + 3, 4));
+    return targets;
+}
+
 // A statement that neither branches nor jumps, tidied or direct.
 bool IsPlainStatement(const std::string& line)
 {
@@ -158,16 +185,20 @@ bool IsPlainStatement(const std::string& line)
 enum class Where { Start, Middle, End };
 
 // The line of the routine an edit goes before: its first line, a
-// statement outside any IF in its middle, or its last such statement.
-std::optional<std::size_t> PlaceIn(const LineList& text, const RoutineLines& routine, Where where, bool tidy)
+// statement outside any IF in its middle, or its last such statement; of a
+// direct text, where the line is to go, one that no jump names.
+std::optional<std::size_t> PlaceIn(const LineList& text, const RoutineLines& routine, Where where, bool tidy,
+                                   bool unnamed = false)
 {
     if (routine.end <= routine.first)
         return std::nullopt;
     if (where == Where::Start)
         return routine.first;
+    const std::set<std::string_view> named = unnamed && !tidy ? JumpTargets(text) : std::set<std::string_view>();
     std::vector<std::size_t> places;
     for (std::size_t i = routine.first; i < routine.end; ++i)
-        if (IsPlainStatement(text[i]) && (!tidy || AtTopLevel(text[i])))
+        if (IsPlainStatement(text[i]) && (!tidy || AtTopLevel(text[i])) &&
+            !named.contains(std::string_view(text[i]).substr(0, 4)))
             places.push_back(i);
     if (places.size() < 3)
         return std::nullopt;
@@ -193,13 +224,46 @@ namespace {
 
 // The first routine, from `from` on, where the edit finds its place.
 std::optional<Edit> EditFirstRoutine(const LineList& text, bool tidy, Where where,
-                                     const std::function<LineList(std::size_t)>& edit, std::size_t from = 0)
+                                     const std::function<LineList(std::size_t)>& edit, bool unnamed = false)
 {
     const std::vector<RoutineLines> routines = RoutinesIn(text);
-    for (std::size_t r = from; r < routines.size(); ++r)
-        if (const auto at = PlaceIn(text, routines[r], where, tidy))
-            return Edit{edit(*at), {routines[r].key}};
+    for (const RoutineLines& routine : routines)
+        if (const auto at = PlaceIn(text, routine, where, tidy, unnamed))
+            return Edit{edit(*at), {routine.key}};
     return std::nullopt;
+}
+
+// The first routine, and line of it, where `find` finds a place for an
+// edit, which it makes.
+std::optional<Edit> EditWhereFound(
+    const LineList& text,
+    const std::function<std::optional<LineList>(const LineList&, const RoutineLines&, std::size_t)>& edit)
+{
+    for (const RoutineLines& routine : RoutinesIn(text))
+        for (std::size_t i = routine.first; i < routine.end; ++i)
+            if (std::optional<LineList> edited = edit(text, routine, i))
+                return Edit{std::move(*edited), {routine.key}};
+    return std::nullopt;
+}
+
+std::string_view Trimmed(std::string_view line)
+{
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    return line;
+}
+
+// The labels of a routine, and whether a GOTO outside it names one.
+bool NamedFromOutside(const LineList& text, const RoutineLines& routine)
+{
+    std::set<std::string_view> labels;
+    for (std::size_t i = routine.first; i < routine.end; ++i)
+        if (text[i].starts_with("LABEL "))
+            labels.insert(std::string_view(text[i]).substr(6));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((i < routine.first || i >= routine.end) && Trimmed(text[i]).starts_with("GOTO ") &&
+            labels.contains(Trimmed(text[i]).substr(5)))
+            return true;
+    return false;
 }
 
 
@@ -230,8 +294,8 @@ std::vector<EditCase> EditCases()
             }
             if (where != Where::Start)
                 cases.push_back({"a statement deleted at the " + at, tidy, [=, where = where](const LineList& text) {
-                                     return EditFirstRoutine(text, tidy, where,
-                                                             [&](std::size_t i) { return Erased(text, i); });
+                                     return EditFirstRoutine(
+                                         text, tidy, where, [&](std::size_t i) { return Erased(text, i); }, true);
                                  }});
         }
     }
@@ -272,6 +336,61 @@ std::vector<EditCase> EditCases()
                          }
                          return std::optional<Edit>();
                      }});
+    cases.push_back({"a GOTO pointed at another label of its type", true, [](const LineList& text) {
+                         return EditWhereFound(text, [](const LineList& lines, const RoutineLines& routine, std::size_t i) {
+                             const std::string_view jump = Trimmed(lines[i]);
+                             if (!jump.starts_with("GOTO Label"))
+                                 return std::optional<LineList>();
+                             for (std::size_t j = routine.first; j < routine.end; ++j)
+                                 if (lines[j].starts_with("LABEL ") && lines[j].substr(6) != jump.substr(5)) {
+                                     LineList edited = lines;
+                                     edited[i] = lines[i].substr(0, lines[i].size() - jump.size()) + "GOTO " + lines[j].substr(6);
+                                     return std::optional(edited);
+                                 }
+                             return std::optional<LineList>();
+                         });
+                     }});
+    cases.push_back({"a GOTO deleted", true, [](const LineList& text) {
+                         return EditWhereFound(text, [](const LineList& lines, const RoutineLines&, std::size_t i) {
+                             return Trimmed(lines[i]).starts_with("GOTO ") ? std::optional(Erased(lines, i))
+                                                                           : std::nullopt;
+                         });
+                     }});
+    cases.push_back({"an ELSE part deleted", true, [](const LineList& text) {
+                         return EditWhereFound(text, [](const LineList& lines, const RoutineLines& routine, std::size_t i) {
+                             if (Trimmed(lines[i]) != "ELSE")
+                                 return std::optional<LineList>();
+                             const std::string endif = lines[i].substr(0, lines[i].size() - 4) + "ENDIF";
+                             const auto end = std::find(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                                                        lines.begin() + static_cast<std::ptrdiff_t>(routine.end), endif);
+                             if (end == lines.begin() + static_cast<std::ptrdiff_t>(routine.end))
+                                 return std::optional<LineList>();
+                             LineList edited = lines;
+                             edited.erase(edited.begin() + static_cast<std::ptrdiff_t>(i),
+                                          edited.begin() + (end - lines.begin()));
+                             return std::optional(edited);
+                         });
+                     }});
+    cases.push_back({"DEFINE HITS removed, its lines joining the action", true, [](const LineList& text) {
+                         const std::vector<RoutineLines> routines = RoutinesIn(text);
+                         for (std::size_t r = 1; r < routines.size(); ++r)
+                             if (routines[r].key.second == BlockKind::Hits && routines[r - 1].key.first == routines[r].key.first &&
+                                 routines[r - 1].end + 1 == routines[r].first)
+                                 return std::optional(Edit{Erased(text, routines[r - 1].end),
+                                                           {routines[r - 1].key, routines[r].key}});
+                         return std::optional<Edit>();
+                     }});
+    cases.push_back({"an action emptied", true, [](const LineList& text) {
+                         for (const RoutineLines& routine : RoutinesIn(text))
+                             if (routine.key.second == BlockKind::Action && routine.end > routine.first &&
+                                 !NamedFromOutside(text, routine)) {
+                                 LineList edited = text;
+                                 edited.erase(edited.begin() + static_cast<std::ptrdiff_t>(routine.first),
+                                              edited.begin() + static_cast<std::ptrdiff_t>(routine.end));
+                                 return std::optional(Edit{edited, {routine.key}});
+                             }
+                         return std::optional<Edit>();
+                     }});
     cases.push_back({"a new direct line jumping to a line of the reference", false, [](const LineList& text) {
                          return EditFirstRoutine(text, false, Where::Middle, [&](std::size_t i) {
                              return Inserted(text, i, {"IF KEY GOTO 0x" + text[i + 1].substr(0, 4)});
@@ -293,7 +412,7 @@ std::string UneditedProgramsDiffer(const QZByteArray& before, const QZByteArray&
         for (ProgramLine& line : program)
             if (line.toLine)
                 if (const auto moved = moves.find(*line.toLine); moved != moves.end())
-                    line.toLine->second = moved->second;
+                    line.toLine = moved->second;
         const auto found = now.find(key);
         const std::string name =
             "Character" + std::to_string(key.first) + (key.second == BlockKind::Action ? " action" : " hits");
