@@ -540,13 +540,11 @@ TEST_F(MainActionsTest, AScriptsTextReplacesOnlyTheObjectFileItCameFrom)
     const QZByteArray object = GenerateObjectFile(game);
     const LineList text = Decompile(object, false, true);
     Load("O.GAME.txt", Bytes(JoinLines(text)));
-    SampleOptions anotherGame = game;
-    anotherGame.seed = 11;
     const std::pair<QZByteArray, std::string> cases[] = {
         {Bytes("mine"), "it is shorter than the 240-byte header of an object file"},
         {Tokenise(text), "it is a token file"},
         {Convert(object, false), "it holds code for the e edition"},
-        {GenerateObjectFile(anotherGame), "it holds another program: no routine of it is in the text"},
+        {AnotherGamesFile(false), "it holds another program: no routine of it is in the text"},
     };
     for (const auto& [bytes, reason] : cases) {
         SCOPED_TRACE(reason);

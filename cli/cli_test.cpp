@@ -477,8 +477,6 @@ TEST_F(CliTest, CompileReplacesOnlyTheObjectFileTheTextCameFrom)
     SampleOptions options;
     options.size = 3000;
     const QZByteArray game = GenerateObjectFile(options);
-    options.seed = 11;
-    const QZByteArray otherGame = GenerateObjectFile(options);
     const LineList text = Decompile(game, false, true);
     const struct {
         const char* name;
@@ -490,7 +488,7 @@ TEST_F(CliTest, CompileReplacesOnlyTheObjectFileTheTextCameFrom)
         {"a short file", {'m', 'i', 'n', 'e'}, "is shorter than the 240-byte header of an object file", true},
         {"a token file", Tokenise(text), "is a token file", false},
         {"the file for the e edition", Convert(game, false), "holds code for the e edition", true},
-        {"another game", otherGame, "holds another program: no routine of it is in the text", true},
+        {"another game", AnotherGamesFile(false), "holds another program: no routine of it is in the text", true},
     };
     Write("O.GAME.txt", JoinLines(text));
     for (const auto& c : cases) {

@@ -12,19 +12,22 @@
 
 namespace {
 
-QZByteArray Sample(bool eEdition, std::size_t size, std::uint64_t seed = 1)
+QZByteArray Sample(bool eEdition, std::size_t size)
 {
     SampleOptions options;
     options.eEdition = eEdition;
     options.size = size;
-    options.seed = seed;
     return GenerateObjectFile(options);
 }
 
 // A file as the kit makes it, calling its own edition's run-time alone.
 QZByteArray KitFile(bool eEdition, std::size_t size)
 {
-    return GenerateObjectFile({.size = size, .eEdition = eEdition, .excludedTemplates = OtherEditionCalls(eEdition)});
+    SampleOptions options;
+    options.size = size;
+    options.eEdition = eEdition;
+    options.excludedTemplates = OtherEditionCalls(eEdition);
+    return GenerateObjectFile(options);
 }
 
 QZByteArray Padded(QZByteArray file, std::size_t more)
@@ -98,13 +101,13 @@ TEST(ReferenceCheck, AFileCompiledFromItsTextAloneIsAnObjectFileOfItsEdition)
 // another game's file it shares nothing.
 TEST(ReferenceCheck, OnlyAnotherProgramIsNotTheSource)
 {
-    const QZByteArray game = Sample(false, 3000, 1);
-    const QZByteArray other = Sample(false, 3000, 11);
+    const QZByteArray game = Sample(false, 3000);
+    const QZByteArray other = AnotherGamesFile(false);
     LineList edited = Decompile(game, false, true);
     edited.insert(std::ranges::find(edited, "DEFINE ACTION") + 1, "  SCORE(9)");
     EXPECT_EQ(WhyNotTheSource(CompileScript(Decompile(game, false, true), false, &game)), "");
     EXPECT_EQ(WhyNotTheSource(CompileScript(edited, false, &game)), "");
-    const CompileResult onto = CompileScript(Decompile(other, false, true), false, &game);
+    const CompileResult onto = CompileScript(Decompile(game, false, true), false, &other);
     ASSERT_TRUE(onto.errors.empty());
     EXPECT_EQ(WhyNotTheSource(onto), "holds another program: no routine of it is in the text");
     EXPECT_EQ(WhyNotTheSource(CompileScript({"Author: A", "NAME Character0", "DEFINE ACTION", "FROBNICATE"}, false,

@@ -7,6 +7,7 @@
 
 #include "common/byte_template.h"
 #include "common/object_layout.h"
+#include "compiler/compile.h"
 #include "converter/conversions.h"
 #include "decompiler/decompile.h"
 #include "decompiler/patterns.h"
@@ -307,6 +308,12 @@ std::vector<std::string> OtherEditionCalls(bool eEdition)
             calls.emplace_back(pattern.hex);
     }
     return calls;
+}
+
+QZByteArray AnotherGamesFile(bool eEdition)
+{
+    return CompileScript({"Author: Someone else", "NAME Character0", "DEFINE ACTION", "  MOVE(F)", "  END"}, eEdition)
+        .file;
 }
 
 std::size_t SixteenBitFileSize(bool eEdition)
