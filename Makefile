@@ -9,8 +9,9 @@ FUZZ_BUILD := build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_SANITIZE ?= ON
+FUZZ_FINDINGS ?= fail
 
-.PHONY: all release test run install bench fuzz clean
+.PHONY: all release test run install bench fuzz fuzz-build clean
 
 all: release
 
@@ -48,12 +49,16 @@ bench:
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang, ASan, UBSan; with
 # FUZZ_SANITIZE=OFF and another FUZZ_BUILD, a faster campaign without them).
-fuzz:
+# fuzz-build builds them alone; FUZZ_FINDINGS=report lists what the run finds
+# without failing on it.
+fuzz: fuzz-build
+	FUZZ_FINDINGS=$(FUZZ_FINDINGS) tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-build:
 	@tools/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORBLE_FUZZ=ON -DQUORBLE_FUZZ_SANITIZE=$(FUZZ_SANITIZE) -DQUORBLE_TESTS=OFF -DQUORBLE_BENCH=OFF -DQUORBLE_WINDOW=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

@@ -25,3 +25,16 @@ bool ShowFailureReport(QWidget* parent, std::string_view message)
     report.exec();
     return report.clickedButton() == end;
 }
+
+bool ShowFaultReport(QWidget* parent, std::string_view report, std::size_t line)
+{
+    QMessageBox dialog(QMessageBox::Warning, QCoreApplication::applicationName(),
+                       QString::fromLocal8Bit(report.data(), static_cast<qsizetype>(report.size())),
+                       QMessageBox::NoButton, parent);
+    QPushButton* goToLine = dialog.addButton(QMessageBox::tr("Go to Line %1").arg(line), QMessageBox::AcceptRole);
+    QPushButton* close = dialog.addButton(QMessageBox::Close);
+    dialog.setDefaultButton(goToLine);
+    dialog.setEscapeButton(close);
+    dialog.exec();
+    return dialog.clickedButton() == goToLine;
+}

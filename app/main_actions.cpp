@@ -13,6 +13,7 @@
 #include "compiler/compile.h"
 #include "converter/convert.h"
 #include "files/file_kind.h"
+#include "files/reference_check.h"
 #include "tokens/tokenise.h"
 
 namespace {
@@ -38,18 +39,42 @@ private:
     MainView& view_;
 };
 
-// Writes to `path` what `make` gives for the text's lines, and marks the text
-// saved. Memory running out while the bytes are made fails that file, as it
+// Memory running out while a file's bytes are made fails that file, as it
 // fails a file being read or decoded.
 template <class Make>
-void SaveText(MainView& view, const std::string& path, Make make)
+auto ForFile(const std::string& path, Make make)
 {
     try {
-        WriteFileAtomically(path, make(view.CurrentLines()));
+        return make();
     } catch (const std::bad_alloc&) {
         throw FileError(FileFailure("Cannot write file", path, OUT_OF_MEMORY));
     }
+}
+
+std::string Written(const std::string& path)
+{
+    return Quoted(path) + " is written";
+}
+
+// Writes to `path` the bytes made of the text's lines, marks the text saved,
+// and says so with what `described` tells of the bytes.
+template <class Make, class Describe>
+void SaveText(MainView& view, const std::string& path, Make make, Describe described)
+{
+    const auto bytes = ForFile(path, [&] { return make(view.CurrentLines()); });
+    WriteFileAtomically(path, bytes);
     view.MarkTextSaved();
+    view.ShowStatus(Written(path) + ": " + described(bytes) + ".");
+}
+
+std::string Counted(std::size_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string EditionName(bool eEdition)
+{
+    return eEdition ? "the e edition" : "the plain edition";
 }
 
 std::string Capitalised(std::string text)
@@ -60,25 +85,58 @@ std::string Capitalised(std::string text)
 }
 
 // A report's lines by line of the text, as many as a screen shows, and
-// the count of the rest.
+// the count of the rest: where reading stopped early, a count of at least
+// that many.
 constexpr std::size_t SCREENFUL = 12;
 
-void AppendByLine(std::string& report, const std::vector<CompileError>& lines, std::string_view line,
-                  std::string_view end, std::string_view rest)
+struct ByLine {
+    std::string_view line;      // before a line's number: "line "
+    std::string_view end;       // after each reason
+    std::string_view one, many; // what the rest are: "fault", "faults"
+    bool stoppedEarly = false;  // there may be more than the list holds
+};
+
+void AppendByLine(std::string& report, const std::vector<CompileError>& lines, const ByLine& form)
 {
-    for (std::size_t i = 0; i < std::min(lines.size(), SCREENFUL); ++i)
-        report.append("\n").append(line).append(std::to_string(lines[i].line)).append(": ").append(lines[i].reason)
-            .append(end);
-    if (lines.size() > SCREENFUL)
-        report.append("\n(").append(std::to_string(lines.size() - SCREENFUL)).append(" more ").append(rest).append(")");
+    for (std::size_t i = 0; i < std::min(lines.size(), SCREENFUL); ++i) {
+        report.append("\n");
+        if (lines[i].line != 0)
+            report.append(form.line).append(std::to_string(lines[i].line)).append(": ");
+        report.append(lines[i].reason).append(form.end);
+    }
+    if (const std::size_t rest = lines.size() - std::min(lines.size(), SCREENFUL); rest > 0)
+        report.append("\n(")
+            .append(form.stoppedEarly ? "at least " : "")
+            .append(std::to_string(rest))
+            .append(" more ")
+            .append(rest == 1 ? form.one : form.many)
+            .append(")");
 }
 
-// The faults of a text that does not compile, a line each.
-std::string FaultsByLine(const std::vector<CompileError>& errors)
+// The faults of a text that does not compile, a line each, counted.
+std::string FaultsByLine(const std::string& path, const std::vector<CompileError>& errors)
 {
-    std::string faults = "the text does not compile:";
-    AppendByLine(faults, errors, "line ", "", "faults");
+    const bool stopped = errors.size() == CompileErrors::MOST;
+    std::string faults = Quoted(path) + " is not written: " + (stopped ? "at least " : "") +
+                         Counted(errors.size(), "fault keeps", "faults keep") + " the text from compiling:";
+    AppendByLine(faults, errors, {"line ", "", "fault", "faults", stopped});
     return faults;
+}
+
+// A file that stands where the text goes, and is not its source, stays.
+void RefuseToReplace(const std::string& path, const std::string& reason)
+{
+    if (!reason.empty())
+        throw FileError(FileFailure("Cannot write file", path, "it " + reason + "; choose another name"));
+}
+
+CompileResult CompiledOntoExistingFile(const LineList& lines, const std::string& path, bool eEdition)
+{
+    const QZByteArray existing = ReadRegularFile(path);
+    RefuseToReplace(path, WhyNoObjectFile(existing, eEdition));
+    CompileResult result = CompileScript(lines, eEdition, &existing);
+    RefuseToReplace(path, WhyNotTheSource(result));
+    return result;
 }
 
 } // namespace
@@ -128,7 +186,9 @@ void MainActions::btnSaveAsTextClick()
     const std::string_view loaded = FileNameOf(loadedPath_);
     const std::string name = IsScriptText(loaded) ? std::string(loaded) : TextFileName(loaded);
     if (std::optional<std::string> path = AskSavePathBesideLoadedFile(name))
-        SaveText(view_, *path, JoinLines);
+        SaveText(view_, *path, JoinLines, [](const std::string& text) {
+            return Counted(static_cast<std::size_t>(std::ranges::count(text, '\n')), "line", "lines") + " of text";
+        });
 }
 
 void MainActions::btnSaveAsTokenClick()
@@ -137,9 +197,13 @@ void MainActions::btnSaveAsTokenClick()
         return;
     const std::string name = TokenFileName(NameWithoutTextSuffix(FileNameOf(loadedPath_)));
     if (std::optional<std::string> path = AskSavePathBesideLoadedFile(name))
-        SaveText(view_, *path, Tokenise);
+        SaveText(view_, *path, Tokenise, [](const QZByteArray& tokens) {
+            return "the text packed into " + Counted(tokens.size(), "byte", "bytes");
+        });
 }
 
+// A text that does not compile is reported with its faults by line, and
+// the user may go to the first of them; nothing is written.
 void MainActions::btnSaveAsObjectClick()
 {
     if (view_.LineCount() == 0)
@@ -148,63 +212,70 @@ void MainActions::btnSaveAsObjectClick()
         AskSavePathBesideLoadedFile(ObjectFileName(NameWithoutTextSuffix(FileNameOf(loadedPath_))));
     if (!path)
         return;
-    CompileResult result;
-    SaveText(view_, *path, [&](const LineList& lines) { return CompiledFile(lines, *path, result); });
-    if (const std::string note = CompiledNote(result); !note.empty())
-        view_.ShowNote(Quoted(*path) + " is written." + note);
-}
-
-// The file a text is compiled onto for the edition `kind`: the loaded
-// object file, converted when the edition is the other; with a script's
-// text loaded, the object file being saved, where it exists. A loaded token
-// file, or none, gives none: the text is compiled from itself alone.
-std::optional<QZByteArray> MainActions::ReferenceFor(const std::string& path, FileKind kind) const
-{
-    const FileKind loaded = KindOfPath(loadedPath_);
-    if (IsObjectFile(loaded) && !IsScriptText(FileNameOf(loadedPath_)))
-        return IsEEdition(loaded) == IsEEdition(kind) ? loadedData_ : Convert(loadedData_, IsEEdition(loaded));
-    if (!IsScriptText(FileNameOf(loadedPath_)) || !std::filesystem::is_regular_file(path))
-        return std::nullopt;
-    if (KindOfPath(path) != kind)
-        throw FileError(FileFailure("Cannot write file", path,
-                                    "it is not an object file of the edition to compile onto: choose another name"));
-    return ReadRegularFile(path);
+    const CompiledText compiled = ForFile(*path, [&] { return Compiled(view_.CurrentLines(), *path); });
+    const std::vector<CompileError>& faults = compiled.result.errors;
+    if (!faults.empty()) {
+        if (view_.AskToGoToFault(FaultsByLine(*path, faults), faults.front().line))
+            view_.MoveCursorToLine(faults.front().line);
+        return;
+    }
+    WriteFileAtomically(*path, compiled.result.file);
+    view_.MarkTextSaved();
+    view_.ShowNote(CompiledNote(*path, compiled));
 }
 
 // The edition is the one the chosen name gives, or else the loaded file's.
-// A text that does not compile fails with its faults by line, the cursor on
-// the first of them.
-QZByteArray MainActions::CompiledFile(const LineList& lines, const std::string& path, CompileResult& result)
+// A loaded object file is what the text came from: the text compiles onto
+// it in its edition, the text's offsets being its addresses, and for the
+// other edition the result is converted as Convert O file converts. With a
+// script's text loaded, the text compiles onto the object file being saved,
+// where that exists and is the text's source. A loaded token file, or none,
+// gives nothing to compile onto: the text is compiled from itself alone.
+MainActions::CompiledText MainActions::Compiled(const LineList& lines, const std::string& path) const
 {
-    FileKind kind = KindOfPath(path);
-    if (!IsObjectFile(kind))
-        kind = IsEEdition(KindOfPath(loadedPath_)) ? FileKind::EObject : FileKind::Object;
-    const std::optional<QZByteArray> reference = ReferenceFor(path, kind);
-    result = CompileScript(lines, IsEEdition(kind), reference ? &*reference : nullptr);
-    compiledOntoReference_ = reference.has_value();
-    if (result.errors.empty())
-        return std::move(result.file);
-    view_.MoveCursorToLine(result.errors.front().line);
-    throw FileError(FileFailure("Cannot write file", path, FaultsByLine(result.errors)));
+    const FileKind chosen = KindOfPath(path);
+    const FileKind loaded = KindOfPath(loadedPath_);
+    const bool eEdition = IsEEdition(IsObjectFile(chosen) ? chosen : loaded);
+    const bool scriptText = IsScriptText(FileNameOf(loadedPath_));
+    if (IsObjectFile(loaded) && !scriptText) {
+        CompiledText compiled{CompileScript(lines, IsEEdition(loaded), &loadedData_), true, eEdition,
+                              IsEEdition(loaded) != eEdition};
+        if (compiled.converted && compiled.result.errors.empty())
+            compiled.result.file = Convert(compiled.result.file, IsEEdition(loaded));
+        return compiled;
+    }
+    if (scriptText && std::filesystem::is_regular_file(path))
+        return {CompiledOntoExistingFile(lines, path, eEdition), true, eEdition};
+    return {CompileScript(lines, eEdition), false, eEdition};
 }
 
-// What the user learns of a file compiled: what changed from the file it
-// was compiled onto, and what the text may not mean; or, compiled from the
-// text alone, labels that come back under other names.
-std::string MainActions::CompiledNote(const CompileResult& result) const
+// What the user learns of a file compiled, as the command line tells it:
+// what changed from the file it was compiled onto, and the edition it was
+// converted to; the labels named by offsets that come back under other
+// names; and what the text may not mean.
+std::string MainActions::CompiledNote(const std::string& path, const CompiledText& compiled)
 {
     // Built by appending: a sum that begins with a short literal sets off a
     // false -Wrestrict in optimised builds.
-    std::string note;
-    if (compiledOntoReference_)
-        note.append(" ").append(Capitalised(ChangesText(result.changes))).append(".");
-    else if (!result.renamed.empty())
+    const CompileResult& result = compiled.result;
+    std::string note = Written(path);
+    if (compiled.converted)
+        note.append(", converted to ")
+            .append(EditionName(compiled.eEdition))
+            .append("; ")
+            .append(result.changes.identical ? "the text leaves the loaded file as it was" : ChangesText(result.changes))
+            .append(".");
+    else if (compiled.ontoReference)
+        note.append(". ").append(Capitalised(ChangesText(result.changes))).append(".");
+    else
+        note.append(", compiled from the text alone.");
+    if (!result.renamed.empty())
         note.append(" On line ")
             .append(std::to_string(result.renamed.front().line))
             .append(", ")
             .append(RenamesText(result.renamed))
             .append(".");
-    AppendByLine(note, result.warnings, "Line ", ".", "warnings");
+    AppendByLine(note, result.warnings, {"Line ", ".", "warning", "warnings"});
     return note;
 }
 
@@ -217,8 +288,12 @@ void MainActions::btnConvertClick()
     const QZByteArray converted = Convert(loadedData_, IsEEdition(kind));
     if (converted.empty())
         return;
-    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(ConvertedFileName(FileNameOf(loadedPath_))))
+    const std::string_view loaded = FileNameOf(loadedPath_);
+    if (std::optional<std::string> path = AskSavePathBesideLoadedFile(ConvertedFileName(loaded))) {
         WriteFileAtomically(*path, converted);
+        view_.ShowStatus(Written(*path) + ": " + Quoted(loaded) + " converted to " + EditionName(!IsEEdition(kind)) +
+                         ".");
+    }
 }
 
 // An emptied text holds nothing to lose, and neither save would take it.

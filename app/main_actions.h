@@ -31,7 +31,8 @@ public:
     void btnSaveAsTokenClick();
     // Rewrites a loaded object file for the other edition and saves it.
     void btnConvertClick();
-    // Compiles the text area's lines into an object file and saves it.
+    // Compiles the text area's lines into an object file and saves it, with
+    // a note of what it did.
     void btnSaveAsObjectClick();
     // Whether the text may be discarded, as closing the window, ending the
     // program or loading another file does: when it holds no unsaved edits,
@@ -47,14 +48,19 @@ private:
     std::optional<std::string> AskSavePathBesideLoadedFile(const std::string& suggestedName);
     // Convert applies to a loaded object file alone.
     void ShowWhetherConvertApplies();
-    // The object file that `lines` compile into, to be saved as `path`, with
-    // what the compilation found.
-    QZByteArray CompiledFile(const LineList& lines, const std::string& path, CompileResult& result);
-    std::optional<QZByteArray> ReferenceFor(const std::string& path, FileKind kind) const;
-    std::string CompiledNote(const CompileResult& result) const;
+    // A text compiled for Save O file: onto a reference or from the text
+    // alone, for the edition of the file written, and whether it was
+    // converted to that edition from the loaded file's.
+    struct CompiledText {
+        CompileResult result;
+        bool ontoReference = false;
+        bool eEdition = false;
+        bool converted = false;
+    };
+    CompiledText Compiled(const LineList& lines, const std::string& path) const;
+    static std::string CompiledNote(const std::string& path, const CompiledText& compiled);
 
     MainView& view_;
     QZByteArray loadedData_;
     std::string loadedPath_;
-    bool compiledOntoReference_ = false; // by the last Save O file
 };

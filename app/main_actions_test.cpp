@@ -55,6 +55,13 @@ public:
     std::vector<SavePrompt> savePrompts;
     int discardQuestions = 0;
     std::vector<std::string> notes;
+    std::vector<std::string> statuses;
+    struct FaultReport {
+        std::string report;
+        std::size_t line;
+    };
+    std::vector<FaultReport> faultReports;
+    bool goToFault = false;
     bool outOfMemory = false; // taking the lines runs out of memory
     std::size_t cursorLine = 0;
 
@@ -101,6 +108,12 @@ public:
         return discardAnswer;
     }
     void ShowNote(const std::string& text) override { notes.push_back(text); }
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+    bool AskToGoToFault(const std::string& report, std::size_t line) override
+    {
+        faultReports.push_back({report, line});
+        return goToFault;
+    }
     std::optional<std::string> AskSavePath(const std::string& initialDirectory,
                                            const std::string& suggestedName) override
     {
@@ -369,6 +382,7 @@ TEST_F(MainActionsTest, SaveTextFileWritesEachLineFollowedByALineFeed)
     view_.saveAnswer = files_.Path("out.txt");
     actions_.btnSaveAsTextClick();
     EXPECT_EQ(ReadWholeFile(files_.Path("out.txt")), (QZByteArray{65, 10, 66, 10}));
+    EXPECT_EQ(view_.statuses, std::vector<std::string>{"\"" + *view_.saveAnswer + "\" is written: 2 lines of text."});
 }
 
 TEST_F(MainActionsTest, SaveTokenFilePacksTheLinesAsEdited)
@@ -381,57 +395,88 @@ TEST_F(MainActionsTest, SaveTokenFilePacksTheLinesAsEdited)
     view_.saveAnswer = files_.Path("T.ABC");
     actions_.btnSaveAsTokenClick();
     EXPECT_EQ(ReadWholeFile(files_.Path("T.ABC")), Tokenise(edited));
+    EXPECT_EQ(view_.statuses, std::vector<std::string>{"\"" + *view_.saveAnswer + "\" is written: the text packed into " +
+                                                       std::to_string(Tokenise(edited).size()) + " bytes."});
 }
 
 // The text compiles for the edition that the chosen name gives, or else the
 // loaded file's, onto the loaded object file: unedited, it gives that file
-// back, and a note says so. For the other edition it compiles onto the file
-// converted, where it mends what Convert's table does not know. A token
-// file's text compiles from itself alone.
+// back, and a note says so. For the other edition it compiles onto the
+// loaded file in that file's edition, and the result is converted: unedited,
+// it is what Convert O file writes. A token file's text compiles from itself
+// alone.
 TEST_F(MainActionsTest, SaveOFileCompilesTheTextOntoTheLoadedFile)
 {
+    const QZByteArray plain = SampleObjectFile(false);
+    const QZByteArray e = SampleObjectFile(true);
     const struct {
         const char* loaded;
-        bool loadedEdition;
+        const QZByteArray& data;
         const char* target;
-        bool eEdition;
         bool tidy;
+        QZByteArray saved; // empty: compiled from the text alone
+        std::string note;
     } cases[] = {
-        {"O.ABC", false, "O.NEW", false, true},
-        {"O.ABC", false, "eO.NEW", true, true},
-        {"eO.ABC", true, "plain.bin", true, true},
-        {"T.ABC", false, "plain.bin", false, false},
+        {"O.ABC", plain, "O.NEW", true, plain, ". The file is identical to the one it was compiled onto."},
+        {"O.ABC", plain, "eO.NEW", true, Convert(plain, false),
+         ", converted to the e edition; the text leaves the loaded file as it was."},
+        {"eO.ABC", e, "O.NEW", false, Convert(e, true),
+         ", converted to the plain edition; the text leaves the loaded file as it was."},
+        {"eO.ABC", e, "plain.bin", true, e, ". The file is identical to the one it was compiled onto."},
+        {"T.ABC", plain, "plain.bin", false, {}, ", compiled from the text alone.\nLine "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.loaded) + " as " + c.target);
-        const QZByteArray loaded = SampleObjectFile(c.loadedEdition);
-        Load(c.loaded, loaded);
-        view_.lines = Decompile(loaded, c.loadedEdition, c.tidy);
+        Load(c.loaded, c.data);
+        const bool eEdition = c.loaded[0] == 'e';
+        view_.lines = Decompile(c.data, eEdition, c.tidy);
         view_.edited = true;
         view_.notes.clear();
         view_.saveAnswer = files_.Path(c.target);
         actions_.btnSaveAsObjectClick();
         const QZByteArray saved = ReadWholeFile(files_.Path(c.target));
-        EXPECT_NE(Compare(view_.lines, Decompile(saved, c.eEdition, c.tidy)), Comparison::Different);
-        EXPECT_FALSE(view_.edited) << "the edits are saved";
-        const std::string written = "\"" + files_.Path(c.target) + "\" is written.";
-        if (c.loaded[0] == 'T') {
-            ASSERT_EQ(view_.notes.size(), 1u) << "the one chance of the text kept as the nearest the run-time holds";
-            EXPECT_TRUE(view_.notes[0].starts_with(written + "\nLine ")) << view_.notes[0];
-        } else if (c.eEdition == c.loadedEdition) {
-            EXPECT_EQ(saved, loaded);
-            EXPECT_EQ(view_.notes,
-                      std::vector<std::string>{written + " The file is identical to the one it was compiled onto."});
+        if (c.saved.empty()) {
+            EXPECT_NE(Compare(view_.lines, Decompile(saved, eEdition, c.tidy)), Comparison::Different);
         } else {
-            ASSERT_EQ(view_.notes.size(), 1u);
-            EXPECT_TRUE(view_.notes[0].starts_with(written + " Character")) << view_.notes[0];
+            EXPECT_EQ(saved, c.saved);
         }
+        EXPECT_FALSE(view_.edited) << "the edits are saved";
+        ASSERT_EQ(view_.notes.size(), 1u);
+        EXPECT_TRUE(view_.notes[0].starts_with("\"" + files_.Path(c.target) + "\" is written" + c.note))
+            << view_.notes[0];
+    }
+}
+
+// An edit saved for the other edition is the edit compiled onto the loaded
+// file, converted: what Convert O file would make of the file saved for the
+// loaded file's edition. The note names the conversion and what changed.
+TEST_F(MainActionsTest, SaveOFileForTheOtherEditionConvertsTheEditCompiledOntoTheLoadedFile)
+{
+    for (const bool eEdition : {false, true}) {
+        SCOPED_TRACE(eEdition ? "from e" : "from plain");
+        const QZByteArray loaded = SampleObjectFile(eEdition);
+        Load(eEdition ? "eO.ABC" : "O.ABC", loaded);
+        LineList lines = view_.lines;
+        lines.insert(std::ranges::find(lines, "DEFINE ACTION") + 1, "  SCORE(9)");
+        view_.Edit(lines);
+        view_.notes.clear();
+        view_.saveAnswer = files_.Path(eEdition ? "O.NEW" : "eO.NEW");
+        actions_.btnSaveAsObjectClick();
+        const CompileResult same = CompileScript(lines, eEdition, &loaded);
+        ASSERT_TRUE(same.errors.empty());
+        EXPECT_EQ(ReadWholeFile(*view_.saveAnswer), Convert(same.file, eEdition));
+        ASSERT_EQ(view_.notes.size(), 1u);
+        EXPECT_TRUE(view_.notes[0].starts_with("\"" + *view_.saveAnswer + "\" is written, converted to the " +
+                                               (eEdition ? "plain" : "e") + " edition; Character"))
+            << view_.notes[0];
+        EXPECT_NE(view_.notes[0].find("'s action changed; "), std::string::npos) << view_.notes[0];
     }
 }
 
 // An edit: the file is written, and a note says which routines changed
-// from the loaded file and how many were kept, and what the text may not
-// mean.
+// from the loaded file and how many were kept, and what the command line
+// warns of: the labels named by offsets that the code moved, and what the
+// text may not mean.
 TEST_F(MainActionsTest, SaveOFileNotesWhatChanged)
 {
     Load("O.ABC", SampleObjectFile());
@@ -447,41 +492,74 @@ TEST_F(MainActionsTest, SaveOFileNotesWhatChanged)
     const std::string& note = view_.notes.front();
     EXPECT_TRUE(note.starts_with("\"" + target + "\" is written. Character")) << note;
     EXPECT_NE(note.find("'s action changed; "), std::string::npos) << note;
-    EXPECT_NE(note.find(" routines kept as loaded."), std::string::npos) << note;
+    EXPECT_NE(note.find(" routines kept as loaded. On line "), std::string::npos) << note;
+    EXPECT_NE(note.find(" decodes as LABEL "), std::string::npos) << note;
     EXPECT_NE(note.find("\nLine "), std::string::npos) << note;
     EXPECT_NE(note.find("names by @yy a byte"), std::string::npos) << note;
 }
 
-// A script's text is loaded as it stands, whatever its name's prefix; it is
-// saved over itself, and compiled onto its object file where that exists,
-// which it replaces only where that is an object file of the edition.
+// A script's text is loaded as it stands, whatever its name's prefix and
+// the case of its ".txt"; it is saved over itself, and compiled onto its
+// object file where that exists.
 TEST_F(MainActionsTest, AScriptsTextLoadsAsItStandsAndCompilesOntoItsObjectFile)
 {
     const QZByteArray object = SampleObjectFile();
     const LineList text = Decompile(object, false, true);
-    const std::string textPath = Load("O.GAME.txt", Bytes(JoinLines(text)));
-    EXPECT_EQ(view_.lines, text);
-    EXPECT_FALSE(view_.convertEnabled);
-    EXPECT_EQ(view_.placeholder, "");
+    for (const char* name : {"O.GAME.txt", "O.GAME.TXT"}) {
+        SCOPED_TRACE(name);
+        const std::string textPath = Load(name, Bytes(JoinLines(text)));
+        EXPECT_EQ(view_.lines, text);
+        EXPECT_FALSE(view_.convertEnabled);
+        EXPECT_EQ(view_.placeholder, "");
 
-    view_.saveAnswer = std::nullopt;
-    actions_.btnSaveAsTextClick();
-    actions_.btnSaveAsObjectClick();
-    EXPECT_EQ(view_.savePrompts, (std::vector<FakeView::SavePrompt>{{files_.Directory(), "O.GAME.txt"},
-                                                                     {files_.Directory(), "O.GAME"}}));
+        view_.saveAnswer = std::nullopt;
+        view_.savePrompts.clear();
+        actions_.btnSaveAsTextClick();
+        actions_.btnSaveAsObjectClick();
+        EXPECT_EQ(view_.savePrompts,
+                  (std::vector<FakeView::SavePrompt>{{files_.Directory(), name}, {files_.Directory(), "O.GAME"}}));
 
-    files_.Write("O.GAME", object);
-    view_.saveAnswer = files_.Path("O.GAME");
-    actions_.btnSaveAsObjectClick();
-    EXPECT_EQ(ReadWholeFile(files_.Path("O.GAME")), object);
-    ASSERT_EQ(view_.notes.size(), 1u);
-    EXPECT_NE(view_.notes[0].find("identical"), std::string::npos) << view_.notes[0];
+        files_.Write("O.GAME", object);
+        view_.saveAnswer = files_.Path("O.GAME");
+        view_.notes.clear();
+        actions_.btnSaveAsObjectClick();
+        EXPECT_EQ(ReadWholeFile(files_.Path("O.GAME")), object);
+        ASSERT_EQ(view_.notes.size(), 1u);
+        EXPECT_NE(view_.notes[0].find("identical"), std::string::npos) << view_.notes[0];
+        EXPECT_EQ(ReadWholeFile(textPath), Bytes(JoinLines(text)));
+    }
+}
 
-    const std::string other = files_.Write("notes.bin", Bytes("mine"));
-    view_.saveAnswer = other;
-    EXPECT_THROW(actions_.btnSaveAsObjectClick(), FileError);
-    EXPECT_EQ(ReadWholeFile(other), Bytes("mine"));
-    EXPECT_EQ(ReadWholeFile(textPath), Bytes(JoinLines(text)));
+// Where the object file being saved is not the loaded text's source, it
+// stays as it was and the failure says why; the window has no option to
+// name, so the user is told to choose another name.
+TEST_F(MainActionsTest, AScriptsTextReplacesOnlyTheObjectFileItCameFrom)
+{
+    SampleOptions game;
+    game.size = 3000;
+    const QZByteArray object = GenerateObjectFile(game);
+    const LineList text = Decompile(object, false, true);
+    Load("O.GAME.txt", Bytes(JoinLines(text)));
+    const std::pair<QZByteArray, std::string> cases[] = {
+        {Bytes("mine"), "it is shorter than the 240-byte header of an object file"},
+        {Tokenise(text), "it is a token file"},
+        {Convert(object, false), "it holds code for the e edition"},
+        {AnotherGamesFile(false), "it holds another program: no routine of it is in the text"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        SCOPED_TRACE(reason);
+        view_.saveAnswer = files_.Write("O.GAME", bytes);
+        view_.Edit(text);
+        try {
+            actions_.btnSaveAsObjectClick();
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot write file \"" + *view_.saveAnswer + "\": " + reason + "; choose another name");
+        }
+        EXPECT_EQ(ReadWholeFile(*view_.saveAnswer), bytes);
+        EXPECT_TRUE(view_.edited);
+    }
 }
 
 // A short script typed into an empty window compiles from itself, for the
@@ -502,9 +580,10 @@ TEST_F(MainActionsTest, AShortScriptTypedIntoAnEmptyWindowCompiles)
     }
 }
 
-// A text that does not compile fails with every fault by line, the cursor
-// on the first, and nothing is written.
-TEST_F(MainActionsTest, ATextThatDoesNotCompileFailsByLineWithTheCursorOnTheFirst)
+// A text that does not compile is reported with every fault by line, and
+// nothing is written. The report offers the first fault's line: the cursor
+// goes there when the user chooses it, and stays where it was otherwise.
+TEST_F(MainActionsTest, ATextThatDoesNotCompileIsReportedByLineAndOffersTheFirst)
 {
     Load("O.ABC", SampleObjectFile());
     LineList lines = view_.lines;
@@ -513,44 +592,61 @@ TEST_F(MainActionsTest, ATextThatDoesNotCompileFailsByLineWithTheCursorOnTheFirs
     const std::size_t first = static_cast<std::size_t>(action - lines.begin()) + 2;
     lines.insert(action + 1, "FROBNICATE");
     lines.push_back("  GOTO Nowhere");
-    view_.Edit(lines);
     const std::string target = files_.Write("O.NEW", Bytes("old"));
     view_.saveAnswer = target;
-    try {
+    for (const bool goToFault : {false, true}) {
+        SCOPED_TRACE(goToFault ? "go to the line" : "close");
+        view_.Edit(lines);
+        view_.goToFault = goToFault;
+        view_.faultReports.clear();
         actions_.btnSaveAsObjectClick();
-        ADD_FAILURE() << "the text compiled";
-    } catch (const FileError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find(target), std::string::npos) << message;
-        EXPECT_NE(message.find("\nline " + std::to_string(first) + ": unknown statement \"FROBNICATE\""),
+        ASSERT_EQ(view_.faultReports.size(), 1u);
+        const std::string& report = view_.faultReports[0].report;
+        EXPECT_TRUE(report.starts_with("\"" + target + "\" is not written: 2 faults keep the text from compiling:\n"))
+            << report;
+        EXPECT_NE(report.find("\nline " + std::to_string(first) + ": unknown statement \"FROBNICATE\""),
                   std::string::npos)
-            << message;
-        EXPECT_NE(message.find("\nline " + std::to_string(lines.size()) + ": "), std::string::npos) << message;
+            << report;
+        EXPECT_NE(report.find("\nline " + std::to_string(lines.size()) + ": "), std::string::npos) << report;
+        EXPECT_EQ(view_.faultReports[0].line, first);
+        EXPECT_EQ(view_.cursorLine, goToFault ? first : 0);
+        EXPECT_EQ(ReadWholeFile(target), Bytes("old"));
+        EXPECT_TRUE(view_.edited);
+        EXPECT_TRUE(view_.notes.empty());
     }
-    EXPECT_EQ(view_.cursorLine, first);
-    EXPECT_EQ(ReadWholeFile(target), Bytes("old"));
-    EXPECT_TRUE(view_.edited);
 }
 
 // However many faults a text has, the report holds a screenful of them and
-// counts the rest, and each quotes at most the start of a long line.
+// counts the rest, each quoting at most the start of a long line. Where
+// reading stopped at its most, the count is of at least as many.
 TEST_F(MainActionsTest, AReportOfManyFaultsShowsAScreenfulAndCountsTheRest)
 {
     Load("O.ABC", SampleObjectFile());
-    LineList lines = view_.lines;
-    const auto action = std::ranges::find(lines, "DEFINE ACTION");
-    ASSERT_NE(action, lines.end());
-    lines.insert(action + 1, 30, "FROBNICATE" + std::string(250000, 'E'));
-    view_.Edit(lines);
+    const LineList loaded = view_.lines;
+    const auto action = std::ranges::find(loaded, "DEFINE ACTION");
+    ASSERT_NE(action, loaded.end());
     view_.saveAnswer = files_.Path("O.NEW");
-    try {
+    const struct {
+        std::size_t faults;
+        const char* count;
+        const char* rest;
+    } cases[] = {
+        {13, ": 13 faults keep", "\n(1 more fault)"},
+        {41, ": at least 20 faults keep", "\n(at least 8 more faults)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faults);
+        LineList lines = loaded;
+        lines.insert(lines.begin() + (action - loaded.begin()) + 1, c.faults, "FROBNICATE" + std::string(250000, 'E'));
+        view_.Edit(lines);
+        view_.faultReports.clear();
         actions_.btnSaveAsObjectClick();
-        ADD_FAILURE() << "the text compiled";
-    } catch (const FileError& error) {
-        const std::string message = error.what();
-        EXPECT_EQ(std::ranges::count(message, '\n'), 13) << message;
-        EXPECT_NE(message.find("\n(8 more faults)"), std::string::npos) << message;
-        EXPECT_LT(message.size(), 2000u);
+        ASSERT_EQ(view_.faultReports.size(), 1u);
+        const std::string& report = view_.faultReports[0].report;
+        EXPECT_EQ(std::ranges::count(report, '\n'), 13) << report;
+        EXPECT_NE(report.find(c.count), std::string::npos) << report;
+        EXPECT_TRUE(report.ends_with(c.rest)) << report;
+        EXPECT_LT(report.size(), 2000u);
     }
 }
 
@@ -566,9 +662,13 @@ TEST_F(MainActionsTest, ConvertWritesTheOtherEditionAndKeepsTheLoadedFile)
         view_.lines.push_back("an edit that Convert must keep");
         const State before = Snapshot();
         view_.saveAnswer = files_.Path(std::string("converted-") + name);
+        view_.statuses.clear();
         actions_.btnConvertClick();
         EXPECT_EQ(ReadWholeFile(*view_.saveAnswer), expected);
         EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(view_.statuses, std::vector<std::string>{"\"" + *view_.saveAnswer + "\" is written: \"" + name +
+                                                           "\" converted to the " + (eEdition ? "plain" : "e") +
+                                                           " edition."});
     }
 }
 
@@ -633,7 +733,8 @@ TEST_F(MainActionsTest, MemoryRunningOutWhileSavingNamesTheFile)
     const std::string target = files_.Write("target", Bytes("old"));
     view_.saveAnswer = target;
     view_.outOfMemory = true;
-    for (const auto& save : {&MainActions::btnSaveAsTextClick, &MainActions::btnSaveAsTokenClick}) {
+    for (const auto& save :
+         {&MainActions::btnSaveAsTextClick, &MainActions::btnSaveAsTokenClick, &MainActions::btnSaveAsObjectClick}) {
         try {
             (actions_.*save)();
             ADD_FAILURE() << "the save went ahead";

@@ -295,6 +295,17 @@ void TQZMainForm::ShowNote(const std::string& text)
     QMessageBox::information(this, QCoreApplication::applicationName(), QString::fromStdString(text));
 }
 
+// Paths in the text are in the file system's encoding, as the label's are.
+void TQZMainForm::ShowStatus(const std::string& text)
+{
+    ui_->statusBar->showMessage(PathText(text));
+}
+
+bool TQZMainForm::AskToGoToFault(const std::string& report, std::size_t line)
+{
+    return ShowFaultReport(this, report, line);
+}
+
 bool TQZMainForm::AskToDiscardEdits()
 {
     return QMessageBox::question(this, QCoreApplication::applicationName(),

@@ -73,6 +73,8 @@ private:
     void ShowBusy(bool busy) override;
     bool AskToDiscardEdits() override;
     void ShowNote(const std::string& text) override;
+    void ShowStatus(const std::string& text) override;
+    bool AskToGoToFault(const std::string& report, std::size_t line) override;
     std::optional<std::string> AskSavePath(const std::string& initialDirectory,
                                            const std::string& suggestedName) override;
     std::optional<std::string> AskOpenPath() override;

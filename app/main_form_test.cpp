@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -164,6 +165,7 @@ protected:
     QPlainTextEdit* Text() { return Child<QPlainTextEdit>("OutputDisplay"); }
     QLabel* Label() { return Child<QLabel>("lblFileName"); }
     QCheckBox* TidyCode() { return Child<QCheckBox>("cbTidyCode"); }
+    QStatusBar* StatusBar() { return Child<QStatusBar>("statusBar"); }
 
     // Drops files where `at` lies in the window, on the widget that the
     // platform would give the drop: the nearest one there that takes drops.
@@ -237,7 +239,10 @@ TEST_F(MainFormTest, ControlsHaveTheirDesignedPlacesCaptionsAndHints)
     EXPECT_EQ(Label()->geometry(), QRect(220, 26, 192, 16));
     EXPECT_TRUE(Label()->toolTip().isEmpty());
     EXPECT_EQ(Child<QWidget>("TopPanel")->geometry(), QRect(0, 0, 573, 50));
-    EXPECT_EQ(Text()->geometry(), QRect(0, 50, 573, 402));
+    const int statusHeight = StatusBar()->height();
+    EXPECT_GT(statusHeight, 0);
+    EXPECT_EQ(Text()->geometry(), QRect(0, 50, 573, 402 - statusHeight));
+    EXPECT_EQ(StatusBar()->geometry(), QRect(0, 452 - statusHeight, 573, statusHeight));
 }
 
 TEST_F(MainFormTest, TabVisitsTheTextAreaThenThePanelInItsOrder)
@@ -253,11 +258,13 @@ TEST_F(MainFormTest, TabVisitsTheTextAreaThenThePanelInItsOrder)
                                   "btnSaveAsToken", "btnSaveAsObject"}));
 }
 
-TEST_F(MainFormTest, ResizingGrowsTheTextAreaWhileThePanelKeepsItsHeight)
+TEST_F(MainFormTest, ResizingGrowsTheTextAreaWhileThePanelAndTheStatusBarKeepTheirHeights)
 {
+    const int statusHeight = StatusBar()->height();
     form_.resize(900, 700);
     EXPECT_EQ(Child<QWidget>("TopPanel")->geometry(), QRect(0, 0, 900, 50));
-    EXPECT_EQ(Text()->geometry(), QRect(0, 50, 900, 650));
+    EXPECT_EQ(Text()->geometry(), QRect(0, 50, 900, 650 - statusHeight));
+    EXPECT_EQ(StatusBar()->geometry(), QRect(0, 700 - statusHeight, 900, statusHeight));
     EXPECT_EQ(Child<QWidget>("btnSaveAsToken")->geometry(), QRect(104, 24, 112, 25));
     EXPECT_EQ(Label()->geometry(), QRect(220, 26, 192, 16));
 }
@@ -327,9 +334,10 @@ TEST_F(MainFormTest, AFailedLoadIsReportedAndKeepsThePreviousFile)
     EXPECT_EQ(form_.LoadedPath(), files_.Path("T.GAME"));
 }
 
-// A text that does not compile is reported with its faults by line, the
-// cursor on the first of them, and nothing is written.
-TEST_F(MainFormTest, ATextThatDoesNotCompileIsReportedByLineWithTheCursorThere)
+// A text that does not compile is reported with its faults by line, and
+// nothing is written. The report offers to go to the first fault's line or
+// to close, nothing more.
+TEST_F(MainFormTest, ATextThatDoesNotCompileIsReportedByLineAndOffersItsLine)
 {
     DropFiles({Write("O.ABC", SampleObjectFile(2048))}, OverTheText());
     const QTextBlock heading = Text()->document()->find("DEFINE ACTION").block();
@@ -337,16 +345,22 @@ TEST_F(MainFormTest, ATextThatDoesNotCompileIsReportedByLineWithTheCursorThere)
     const int faulty = heading.blockNumber() + 1;
     QTextCursor(heading.next()).insertText("FROBNICATE\n");
     const std::string target = files_.Path("O.NEW");
-    NextDialog answers({[&](QWidget* dialog) { ChooseFile(dialog, QString::fromStdString(target)); },
-                        [&](QWidget* dialog) {
-                            auto* box = qobject_cast<QMessageBox*>(dialog);
-                            ASSERT_TRUE(box);
-                            const QString fault = QString("line %1: unknown statement \"FROBNICATE\"").arg(faulty + 1);
-                            EXPECT_TRUE(box->text().contains(fault)) << box->text().toStdString();
-                            ButtonLabelled(box, "Continue")->click();
-                        }});
-    QTest::mouseClick(Child<QPushButton>("btnSaveAsObject"), Qt::LeftButton);
-    EXPECT_EQ(Text()->textCursor().blockNumber(), faulty);
+    for (const QString& answer : {QString("Close"), QString("Go to Line %1").arg(faulty + 1)}) {
+        SCOPED_TRACE(answer.toStdString());
+        Text()->moveCursor(QTextCursor::Start);
+        NextDialog answers({[&](QWidget* dialog) { ChooseFile(dialog, QString::fromStdString(target)); },
+                            [&](QWidget* dialog) {
+                                auto* box = qobject_cast<QMessageBox*>(dialog);
+                                ASSERT_TRUE(box);
+                                const QString fault =
+                                    QString("line %1: unknown statement \"FROBNICATE\"").arg(faulty + 1);
+                                EXPECT_TRUE(box->text().contains(fault)) << box->text().toStdString();
+                                EXPECT_EQ(box->buttons().size(), 2);
+                                ButtonLabelled(box, answer)->click();
+                            }});
+        QTest::mouseClick(Child<QPushButton>("btnSaveAsObject"), Qt::LeftButton);
+        EXPECT_EQ(Text()->textCursor().blockNumber(), answer == "Close" ? 0 : faulty);
+    }
     EXPECT_EQ(files_.Names(), std::vector<std::string>{"O.ABC"});
 }
 
@@ -374,6 +388,45 @@ TEST_F(MainFormTest, SaveOFileWritesTheEditOntoTheLoadedFileAndSaysWhatChanged)
     const QZByteArray saved = ReadWholeFile(target);
     EXPECT_EQ(saved.size(), loaded.size() + 5) << "SCORE(9) is five bytes";
     EXPECT_NE(Decompile(saved, false, true), Decompile(loaded, false, true));
+}
+
+// Unedited, the text saved for the other edition is the loaded file
+// converted, and the note says so.
+TEST_F(MainFormTest, SaveOFileForTheOtherEditionWritesTheLoadedFileConverted)
+{
+    const QZByteArray loaded = SampleObjectFile(2048);
+    DropFiles({Write("O.ABC", loaded)}, OverTheText());
+    const std::string target = files_.Path("eO.ABC");
+    QString note;
+    NextDialog answers({[&](QWidget* dialog) { ChooseFile(dialog, QString::fromStdString(target)); },
+                        [&](QWidget* dialog) {
+                            auto* box = qobject_cast<QMessageBox*>(dialog);
+                            ASSERT_TRUE(box);
+                            note = box->text();
+                            box->button(QMessageBox::Ok)->click();
+                        }});
+    QTest::mouseClick(Child<QPushButton>("btnSaveAsObject"), Qt::LeftButton);
+    EXPECT_EQ(ReadWholeFile(target), TQZMainForm::Convert(loaded, false));
+    EXPECT_TRUE(note.contains(", converted to the e edition; the text leaves the loaded file as it was."))
+        << note.toStdString();
+}
+
+// Save Text File, Save Token File and Convert O file say in the status bar
+// what they wrote.
+TEST_F(MainFormTest, SavesSayInTheStatusBarWhatTheyWrote)
+{
+    DropFiles({Write("O.ABC", SampleObjectFile(2048))}, OverTheText());
+    const std::pair<const char*, const char*> saves[] = {
+        {"btnSaveAsText", "O.ABC.txt\" is written: "},
+        {"btnSaveAsToken", "T.ABC\" is written: the text packed into "},
+        {"btnConvert", "eO.ABC\" is written: \"O.ABC\" converted to the e edition."},
+    };
+    for (const auto& [button, status] : saves) {
+        SCOPED_TRACE(button);
+        NextDialog prompt([](QWidget* dialog) { static_cast<QDialog*>(qobject_cast<QFileDialog*>(dialog))->accept(); });
+        QTest::mouseClick(Child<QPushButton>(button), Qt::LeftButton);
+        EXPECT_TRUE(StatusBar()->currentMessage().contains(status)) << StatusBar()->currentMessage().toStdString();
+    }
 }
 
 TEST_F(MainFormTest, EndingTheProgramFromTheErrorReportLeavesTheEventLoopWithAFailure)

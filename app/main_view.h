@@ -8,7 +8,8 @@
 
 // What the file actions need of the window: its text area, its file-name
 // label, its Tidy Code option, its Convert button, its two file prompts, its
-// question before edits are discarded and its notes. The window provides these; tests
+// question before edits are discarded, its notes, its status bar and its
+// report of a text that does not compile. The window provides these; tests
 // provide a fake.
 class MainView {
 public:
@@ -39,6 +40,11 @@ public:
     virtual bool AskToDiscardEdits() = 0;
     // Tells the user what a piece of work that succeeded did not do as asked.
     virtual void ShowNote(const std::string& text) = 0;
+    // Says in passing, where it stays until the next, what a piece of work did.
+    virtual void ShowStatus(const std::string& text) = 0;
+    // Shows why the text does not compile, and offers to go to the line of
+    // its first fault or to close; true when the user chooses the line.
+    virtual bool AskToGoToFault(const std::string& report, std::size_t line) = 0;
 
     // Each prompt gives the chosen full path, or nothing when cancelled.
     virtual std::optional<std::string> AskSavePath(const std::string& initialDirectory,

@@ -17,7 +17,9 @@
 
 #include "common/file_io.h"
 #include "common/line_list.h"
+#include "converter/convert.h"
 #include "decompiler/decompile.h"
+#include "testing/compiled_text.h"
 #include "testing/sample_object_file.h"
 #include "testing/test_directory.h"
 #include "tokens/tokenise.h"
@@ -500,22 +502,55 @@ TEST_F(CliTest, CompileUpdatesTheObjectFileTheTextCameFrom)
     EXPECT_EQ(Quorble("compile O.GAME.txt --reference disk --fresh").status, 2);
 }
 
-// An existing output that is no object file of the text's edition is not
-// replaced, unless --fresh says so.
-TEST_F(CliTest, CompileKeepsAnOutputItCannotCompileOnto)
+// An existing output is compiled onto only where it is an object file of
+// the text's edition that shares something with the text. Anything else
+// there stays as it was, and the message names it, says why and how to go
+// on. --reference is the user's word: the text is compiled onto the file it
+// names all the same, with a warning; --fresh replaces the file.
+TEST_F(CliTest, CompileReplacesOnlyTheObjectFileTheTextCameFrom)
 {
-    Write("O.SMALL", SmallObjectFile());
-    ASSERT_EQ(Quorble("decode O.SMALL -o O.TEXT.txt").status, 0);
-    Write("notes.bin", "mine");
-    Outcome run = Quorble("compile O.TEXT.txt -o notes.bin");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("\"notes.bin\" exists and is not an object file of the plain edition to compile onto: "
-                           "give --fresh to replace it, or another name"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(Slurp(Path("notes.bin")), "mine");
-    EXPECT_EQ(Quorble("compile O.TEXT.txt -o notes.bin --fresh").status, 0);
-    EXPECT_EQ(Quorble("decode notes.bin --as O").out, Slurp(Path("O.TEXT.txt")));
+    SampleOptions options;
+    options.size = 3000;
+    const QZByteArray game = GenerateObjectFile(options);
+    const LineList text = Decompile(game, false, true);
+    const struct {
+        const char* name;
+        QZByteArray bytes;
+        std::string reason;
+        bool compilesOntoIt; // the text, as --reference names it
+    } cases[] = {
+        {"an empty file", {}, "is empty", true},
+        {"a short file", {'m', 'i', 'n', 'e'}, "is shorter than the 240-byte header of an object file", true},
+        {"a token file", Tokenise(text), "is a token file", false},
+        {"the file for the e edition", Convert(game, false), "holds code for the e edition", true},
+        {"another game", AnotherGamesFile(false), "holds another program: no routine of it is in the text", true},
+    };
+    Write("O.GAME.txt", JoinLines(text));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("O.GAME", c.bytes);
+        Outcome run = Quorble("compile O.GAME.txt");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "quorble: Cannot compile file \"O.GAME.txt\": \"O.GAME\" " + c.reason +
+                               "; give --fresh to replace it, or --reference to name the object file the text "
+                               "came from\n");
+        EXPECT_EQ(ReadWholeFile(Path("O.GAME")), c.bytes);
+
+        run = Quorble("compile O.GAME.txt --reference O.GAME -o O.NEW");
+        EXPECT_TRUE(run.err.starts_with("quorble: warning: \"O.GAME\" " + c.reason + "\n")) << run.err;
+        EXPECT_EQ(run.status, c.compilesOntoIt ? 0 : 1);
+        if (c.compilesOntoIt) {
+            EXPECT_NE(Compare(text, Decompile(ReadWholeFile(Path("O.NEW")), false, true)), Comparison::Different);
+        }
+
+        EXPECT_EQ(Quorble("compile O.GAME.txt --fresh").status, 0);
+        EXPECT_NE(Compare(text, Decompile(ReadWholeFile(Path("O.GAME")), false, true)), Comparison::Different);
+        fs::remove(Path("O.NEW"));
+    }
+    WriteBytes("O.GAME", game);
+    const Outcome run = Quorble("compile O.GAME.txt --reference O.GAME -o O.NEW");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "the text's own file is no cause for a warning";
 }
 
 // Every fault is named with its line, and nothing is written.
@@ -774,6 +809,34 @@ TEST_F(BatchTest, WrongUsageAndClashingNamesAreRefusedBeforeAnythingIsWritten)
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_TRUE(WorkContents() == before) << "a file was written or changed";
     }
+}
+
+// Standard output that leads to an input, the text or the reference, is
+// refused as its name /dev/stdout is: the result would be written into the
+// file it is made of.
+TEST_F(BatchTest, StandardOutputIntoAnInputIsRefused)
+{
+    ASSERT_EQ(Quorble("decode O.ONE -o O.ONE.txt").status, 0);
+    Write("log", "H\n");
+    const std::map<std::string, std::string> before = WorkContents();
+    const char* commands[] = {
+        QUORBLE " decode O.ONE -o - >> O.ONE",
+        QUORBLE " tokenise O.ONE.txt -o - >> O.ONE.txt",
+        QUORBLE " compile O.ONE.txt -o - >> O.ONE.txt",
+        QUORBLE " compile O.ONE.txt -o /dev/stdout >> O.ONE.txt",
+        QUORBLE " compile O.ONE.txt --reference O.ONE -o - >> O.ONE",
+        QUORBLE " compile O.ONE.txt --reference O.ONE -o /dev/fd/3 3>> O.ONE",
+        "exec >> O.ONE.txt; " QUORBLE " compile O.ONE.txt -o -",
+    };
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(Shell(command + std::string(" 2>err")), 2);
+        EXPECT_TRUE(Slurp(Path("err")).starts_with("quorble: \"O.ONE")) << Slurp(Path("err"));
+        fs::remove(Path("err"));
+        EXPECT_TRUE(WorkContents() == before) << "a file was written or changed";
+    }
+    EXPECT_EQ(Shell(QUORBLE " compile O.ONE.txt --reference O.ONE -o - >> log"), 0);
+    EXPECT_EQ(Slurp(Path("log")), "H\n" + Slurp(Path("O.ONE")));
 }
 
 TEST_F(BatchTest, AFolderThatCannotBeMadeFailsTheCallAndNamesTheFileInTheWay)

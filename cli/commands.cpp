@@ -18,6 +18,7 @@
 #include "decompiler/short_form.h"
 #include "common/quoted.h"
 #include "files/file_kind.h"
+#include "files/reference_check.h"
 #include "tokens/packing_losses.h"
 #include "tokens/tokenise.h"
 
@@ -195,31 +196,42 @@ void MakeConverted(const Job& job, const Arguments&)
     WriteOutput(job.output, converted);
 }
 
-// The object file a text is compiled onto: the one --reference names, or
-// in a folder the one the text is named after (O.GAME for O.GAME.txt);
-// else an existing output file, which the compilation updates. An existing
-// output that is no object file of the text's edition is not replaced.
-// With --fresh, or when there is none, the text is compiled from itself
-// alone.
-std::optional<QZByteArray> ReferenceOf(const Job& job, const Arguments& arguments)
+// The object file a text is compiled onto, its reference: the one
+// --reference names, or else an existing output file that the result
+// replaces. An output written in place is no reference: what it holds stays
+// before the result. With --fresh, or when there is none, the text is
+// compiled from itself alone.
+struct Reference {
+    std::string path;
+    QZByteArray file;
+    bool named = false; // by --reference
+};
+
+std::optional<Reference> ReferenceOf(const Job& job, const Arguments& arguments)
 {
     if (arguments.fresh)
         return std::nullopt;
-    if (arguments.reference) {
-        if (!IsFolder(*arguments.reference))
-            return ReadRegularFile(*arguments.reference);
-        const std::string_view name = job.input != STANDARD_STREAM ? NameWithoutTextSuffix(FileNameOf(job.input))
-                                                                    : FileNameOf(job.output);
-        return ReadRegularFile(PathInFolder(*arguments.reference, std::string(name)));
-    }
-    if (job.output == STANDARD_STREAM || !IdentityOf(job.output))
+    if (!job.reference.empty())
+        return Reference{job.reference, ReadRegularFile(job.reference), true};
+    if (IsWrittenInPlace(job.output) || !IdentityOf(job.output))
         return std::nullopt;
-    if (KindOfPath(job.output) != job.kind)
+    return Reference{job.output, ReadRegularFile(job.output), false};
+}
+
+// A reference that seems not to be the text's source: the user's own is
+// compiled onto all the same, with a warning; an existing output is left
+// as it is, and the user is told how to go on.
+void WarnOrRefuse(const Job& job, const Reference& reference, const std::string& reason)
+{
+    if (reason.empty())
+        return;
+    const std::string what = Quoted(reference.path) + " " + reason;
+    if (reference.named)
+        PrintWarning(what);
+    else
         throw FileError(FileFailure(CANNOT_COMPILE, job.input,
-                                    Quoted(job.output) + " exists and is not an object file of the " +
-                                        (IsEEdition(job.kind) ? "e" : "plain") +
-                                        " edition to compile onto: give --fresh to replace it, or another name"));
-    return ReadRegularFile(job.output);
+                                    what + "; give --fresh to replace it, or --reference to name the object file "
+                                           "the text came from"));
 }
 
 // Each line of a text that does not compile, and each warning of one that
@@ -239,13 +251,19 @@ void PrintByLine(const std::string& input, const std::vector<CompileError>& line
 void MakeCompiled(const Job& job, const Arguments& arguments)
 {
     const QZByteArray text = ReadInput(job.input);
-    const std::optional<QZByteArray> reference = ReferenceOf(job, arguments);
+    const bool eEdition = IsEEdition(job.kind);
+    const std::optional<Reference> reference = ReferenceOf(job, arguments);
+    const std::string noObjectFile = reference ? WhyNoObjectFile(reference->file, eEdition) : "";
+    if (reference)
+        WarnOrRefuse(job, *reference, noObjectFile);
     const CompileResult result =
-        CompileScript(SplitLines(BytesAsText(text)), IsEEdition(job.kind), reference ? &*reference : nullptr);
+        CompileScript(SplitLines(BytesAsText(text)), eEdition, reference ? &reference->file : nullptr);
     if (!result.errors.empty()) {
         PrintByLine(job.input, result.errors, "");
         throw FileError(FileFailure(CANNOT_COMPILE, job.input, "its faults are above, so nothing was written"));
     }
+    if (reference && noObjectFile.empty())
+        WarnOrRefuse(job, *reference, WhyNotTheSource(result));
     PrintByLine(job.input, result.warnings, "warning: ");
     if (!result.renamed.empty() && (!reference || arguments.verbose))
         PrintByLine(job.input, {{result.renamed.front().line, RenamesText(result.renamed)}}, "warning: ");

@@ -25,12 +25,27 @@ std::string PlaceOf(const std::string& path)
     return (error ? absolute.lexically_normal() : place).string();
 }
 
+namespace {
+
+std::optional<FileIdentity> RegularFileIdentity(bool found, const struct stat& info)
+{
+    if (!found || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+} // namespace
+
 std::optional<FileIdentity> IdentityOf(const std::string& path)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino};
+    return RegularFileIdentity(::stat(path.c_str(), &info) == 0, info);
+}
+
+std::optional<FileIdentity> IdentityOfDescriptor(int fd)
+{
+    struct stat info {};
+    return RegularFileIdentity(::fstat(fd, &info) == 0, info);
 }
 
 bool IsFolder(const std::string& path)

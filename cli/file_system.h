@@ -21,6 +21,8 @@ std::string PlaceOf(const std::string& path);
 // spelled. Nothing for a path that leads to no regular file.
 using FileIdentity = std::pair<dev_t, ino_t>;
 std::optional<FileIdentity> IdentityOf(const std::string& path);
+// The same for the file an open descriptor of this process leads to.
+std::optional<FileIdentity> IdentityOfDescriptor(int fd);
 
 // Whether the path leads to a folder.
 bool IsFolder(const std::string& path);

@@ -15,6 +15,7 @@ struct Job {
     std::string input;
     FileKind kind = FileKind::None;
     std::string output;  // a path, or "-" for standard output
+    std::string reference; // the object file --reference names for it; empty when none
     std::string failure; // why the file cannot be done; empty when it can
 };
 
@@ -41,6 +42,12 @@ struct CommandRules {
 // cannot be done. A call with -d or several files is a batch: in it a file of
 // a kind the command cannot do fails alone; a lone file of such a kind is
 // wrong usage, and UsageError is thrown. So is a result that would be written
-// over one of the call's input files, its own included, or where another
-// result goes.
+// over one of the call's input files, its own included, standard output
+// among them, or where another result goes; and one written in place into
+// the file --reference names, which a replacement may take.
 std::vector<Job> PlanJobs(const Arguments& arguments, const CommandRules& rules);
+
+// Whether an output is written where it stands, through a descriptor that
+// the process was given ("-", /dev/stdout, /dev/fd/N), rather than replaced
+// whole: what was there stays, and what is written joins it.
+bool IsWrittenInPlace(const std::string& output);

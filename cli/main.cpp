@@ -33,8 +33,9 @@ constexpr Command COMMANDS[] = {
      "Compiles the text of an object file, direct or tidied as decode writes it, back onto\n"
      "      the object file: O.NAME.txt to O.NAME and eO.NAME.txt to eO.NAME, beside TEXTFILE\n"
      "      or in DIR, unless -o OUT names the one result (\"-\" for standard input or output).\n"
-     "      An existing output file is the reference, or the file --reference names (in a\n"
-     "      folder, the one of the output's name): only what the text changes is changed.\n"
+     "      The reference is the file --reference names (in a folder, the one of the output's\n"
+     "      name), or an existing output that is an object file of the text's edition sharing\n"
+     "      something with it (else it is kept): only what the text changes is changed.\n"
      "      --fresh compiles from the text alone; --verbose tells what changed. Each fault of\n"
      "      a text that does not compile is reported as FILE:LINE: reason, and nothing is\n"
      "      written for it.",
@@ -56,7 +57,7 @@ void PrintUsage(std::FILE* stream)
                "Exit status: 0 done, 1 a file failed (it could not be read, written or compiled, or,\n"
                "with -d or several files, its kind is unknown), 2 wrong usage, found before anything is\n"
                "written (a lone file of unknown kind, several files with -o or to standard output, two\n"
-               "results under one name, or a result over an input file).\n",
+               "results under one name, or a result over an input file, standard output included).\n",
                stream);
 }
 

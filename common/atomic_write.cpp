@@ -228,10 +228,11 @@ std::string WithResolvedFolder(const std::string& path)
     return std::string(resolved.get()) + "/" + std::string(FileNameOf(path));
 }
 
-// The descriptor of this process that `path` leads to: by one of its names,
-// or through a chain of links to one. Each link is read and tested before it
-// is followed, since a descriptor's name is itself a link to the file behind
-// the descriptor, and that file is not what is meant.
+} // namespace
+
+// Each link is read and tested before it is followed, since a descriptor's
+// name is itself a link to the file behind the descriptor, and that file is
+// not what is meant.
 std::optional<int> OwnDescriptorAt(std::string path)
 {
     for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
@@ -246,6 +247,8 @@ std::optional<int> OwnDescriptorAt(std::string path)
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Writes at the descriptor's own position, or at the end where it was opened
 // to append, and leaves it open: it is the process's, not this write's.

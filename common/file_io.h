@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +66,12 @@ QZByteArray ReadStandardInput();
 // place.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 void WriteFileAtomically(const std::string& path, const QZByteArray& bytes);
+
+// The descriptor of this process that `path` leads to, by one of its names
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) or through a chain
+// of links to one, which WriteFileAtomically writes through in place;
+// nothing for any other path.
+std::optional<int> OwnDescriptorAt(std::string path);
 
 // Receives a file's bytes a piece at a time.
 using WritePiece = std::function<void(std::string_view piece)>;

@@ -1,36 +1,11 @@
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 
-#include "common/byte_template.h"
-#include "converter/conversions.h"
 #include "converter/convert.h"
 #include "decompiler/decompile.h"
-#include "decompiler/patterns.h"
 #include "testing/sample_object_file.h"
 #include "testing/test_object_file.h"
 
 namespace {
-
-// The decompiler's templates that hold a run-time call of the other edition.
-// The decompiler reads them in a file of either edition, but the converter
-// only knows the calls of the file's own edition: the other edition's would
-// be moved like a jump into the file's code.
-std::vector<std::string> OtherEditionCalls(bool eEdition)
-{
-    std::vector<std::string> calls;
-    for (const TemplateRow& pattern : PATTERNS) {
-        const ByteTemplate template_ = ReadByteTemplate(pattern.hex);
-        const auto isOtherEditionForm = [&](const ConversionRow& row) {
-            return row.plain != row.e && template_ == ReadByteTemplate(eEdition ? row.plain : row.e);
-        };
-        if (std::ranges::any_of(CONVERSIONS, isOtherEditionForm))
-            calls.emplace_back(pattern.hex);
-    }
-    return calls;
-}
 
 // A script converted to the other edition decompiles, with that edition's
 // load base, to the very lines of the original. The generated header

@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 
+#include "common/ascii_case.h"
 #include "decompiler/decompile.h"
 #include "decompiler/text_budget.h"
 #include "tokens/detokenise.h"
@@ -92,14 +93,17 @@ std::string TextFileName(std::string_view fileName)
     return name;
 }
 
+// ".TXT" too: names copied from a disk of another system are often in
+// capitals.
 bool IsScriptText(std::string_view fileName)
 {
-    return fileName.ends_with(TEXT_SUFFIX);
+    return fileName.size() >= TEXT_SUFFIX.size() &&
+           EqualIgnoringCase(fileName.substr(fileName.size() - TEXT_SUFFIX.size()), TEXT_SUFFIX);
 }
 
 std::string_view NameWithoutTextSuffix(std::string_view fileName)
 {
-    if (fileName.ends_with(TEXT_SUFFIX))
+    if (IsScriptText(fileName))
         fileName.remove_suffix(TEXT_SUFFIX.size());
     return fileName;
 }

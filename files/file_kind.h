@@ -39,11 +39,12 @@ std::string TokenFileName(std::string_view fileName);
 std::string ObjectFileName(std::string_view fileName);
 // The name Save Text File suggests: the file name followed by ".txt".
 std::string TextFileName(std::string_view fileName);
-// The other way: the file name without a final ".txt" (the whole name when
-// it has none).
+// The other way: the file name without a final ".txt" in any case (the
+// whole name when it has none).
 std::string_view NameWithoutTextSuffix(std::string_view fileName);
-// Whether a file name ends in ".txt": a script's text, loaded as it stands
-// whatever prefix its name begins with (O.GAME.txt is the text of O.GAME).
+// Whether a file name ends in ".txt", in any case (".TXT", ".Txt"): a
+// script's text, loaded as it stands whatever prefix its name begins with
+// (O.GAME.txt is the text of O.GAME).
 bool IsScriptText(std::string_view fileName);
 
 // The text a file shows: a token file detokenised, an object file decompiled

@@ -46,14 +46,17 @@ TEST(FileKind, DecidedByTheFileNamePrefixAlone)
     }
 }
 
-TEST(FileKind, ATextFileNameLosesOneFinalTxtOnly)
+TEST(FileKind, ATextFileNameLosesOneFinalTxtInAnyCaseOnly)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"O.X.txt", "O.X"}, {"T.X.txt.txt", "T.X.txt"}, {"notes", "notes"}, {"a.TXT", "a.TXT"},
-        {".txt", ""},       {"txt", "txt"},             {"O.txt.bak", "O.txt.bak"},
+        {"O.X.txt", "O.X"}, {"T.X.txt.txt", "T.X.txt"}, {"notes", "notes"},         {"a.TXT", "a"},
+        {"O.X.Txt", "O.X"}, {".txt", ""},               {"txt", "txt"},             {"O.txt.bak", "O.txt.bak"},
+        {"O.Xtxt", "O.Xtxt"},
     };
-    for (const auto& [name, stripped] : cases)
+    for (const auto& [name, stripped] : cases) {
         EXPECT_EQ(NameWithoutTextSuffix(name), stripped) << name;
+        EXPECT_EQ(IsScriptText(name), stripped != std::string_view(name)) << name;
+    }
 }
 
 TEST(FileKind, EditionAndFamily)

@@ -5,7 +5,10 @@
 #include <span>
 #include <string_view>
 
+#include "common/byte_template.h"
 #include "common/object_layout.h"
+#include "compiler/compile.h"
+#include "converter/conversions.h"
 #include "decompiler/decompile.h"
 #include "decompiler/patterns.h"
 #include "decompiler/templates.h"
@@ -291,6 +294,26 @@ std::string Described(const SampleOptions& options)
 {
     return "family " + std::to_string(static_cast<int>(options.family)) + (options.eEdition ? " e" : " plain") +
            " size " + std::to_string(options.size) + " seed " + std::to_string(options.seed);
+}
+
+std::vector<std::string> OtherEditionCalls(bool eEdition)
+{
+    std::vector<std::string> calls;
+    for (const TemplateRow& pattern : PATTERNS) {
+        const ByteTemplate template_ = ReadByteTemplate(pattern.hex);
+        const auto isOtherEditionForm = [&](const ConversionRow& row) {
+            return row.plain != row.e && template_ == ReadByteTemplate(eEdition ? row.plain : row.e);
+        };
+        if (std::ranges::any_of(CONVERSIONS, isOtherEditionForm))
+            calls.emplace_back(pattern.hex);
+    }
+    return calls;
+}
+
+QZByteArray AnotherGamesFile(bool eEdition)
+{
+    return CompileScript({"Author: Someone else", "NAME Character0", "DEFINE ACTION", "  MOVE(F)", "  END"}, eEdition)
+        .file;
 }
 
 std::size_t SixteenBitFileSize(bool eEdition)

@@ -45,6 +45,18 @@ struct SampleOptions {
 
 QZByteArray GenerateObjectFile(const SampleOptions& options);
 
+// The decompiler's templates that hold a run-time call of the other edition
+// than `eEdition`'s, as SampleOptions::excludedTemplates takes them. The
+// decompiler reads both editions' calls in a file of either, so a sample
+// holds both unless they are left out; a file the kit made for one edition
+// holds that edition's alone.
+std::vector<std::string> OtherEditionCalls(bool eEdition);
+
+// Another game's object file, such as a sample's text may be compiled onto
+// by mistake: a short program by another author, compiled from its text
+// alone, sharing no routine, author or flags with any sample.
+QZByteArray AnotherGamesFile(bool eEdition);
+
 // The options of the round-trip sweeps: each family and edition, seeds 1 to
 // 3, at each size; and how a failure names one.
 std::vector<SampleOptions> SampleSweep(std::initializer_list<std::size_t> sizes);

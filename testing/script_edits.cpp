@@ -269,6 +269,8 @@ bool NamedFromOutside(const LineList& text, const RoutineLines& routine)
 
 } // namespace
 
+// A lambda takes a structured binding by an init-capture: clang 14, the
+// fuzz build's compiler, cannot capture one otherwise.
 std::vector<EditCase> EditCases()
 {
     std::vector<EditCase> cases;
@@ -284,14 +286,14 @@ std::vector<EditCase> EditCases()
             for (const auto& [length, statement] : statements) {
                 const std::string line = statement;
                 cases.push_back({"a statement of " + std::string(length) + " inserted at the " + at,
-                                 tidy, [=](const LineList& text) {
+                                 tidy, [=, where = where](const LineList& text) {
                                      return EditFirstRoutine(text, tidy, where, [&](std::size_t i) {
                                          return Inserted(text, i, {(tidy ? "  " : "") + line});
                                      });
                                  }});
             }
             if (where != Where::Start)
-                cases.push_back({"a statement deleted at the " + at, tidy, [=](const LineList& text) {
+                cases.push_back({"a statement deleted at the " + at, tidy, [=, where = where](const LineList& text) {
                                      return EditFirstRoutine(
                                          text, tidy, where, [&](std::size_t i) { return Erased(text, i); }, true);
                                  }});
@@ -308,7 +310,7 @@ std::vector<EditCase> EditCases()
     for (const auto& [name, lines] : blocks)
         for (const auto& [placeName, where] : places)
             cases.push_back({std::string(name) + " added at the " + placeName, true,
-                             [=](const LineList& text) {
+                             [lines = lines, where = where](const LineList& text) {
                                  return EditFirstRoutine(text, true, where,
                                                          [&](std::size_t i) { return Inserted(text, i, lines); });
                              }});

@@ -5,6 +5,12 @@
 # in fuzz/corpus/NAME are read but not changed. Crashes are written to
 # fuzz/findings/NAME/: add each one to fuzz/corpus/NAME once it is fixed.
 # compile-onto reads the object files of fuzz/corpus/decompile.
+#
+# The status is 1 when a target cannot run, or has findings. With
+# FUZZ_FINDINGS=report, findings are listed and leave the status as it is:
+# what a short random run finds differs from run to run, so CI reports it
+# rather than failing on it, and the findings kept in the corpus fail the
+# replay tests every time.
 set -uo pipefail
 build=$1
 seconds=$2
@@ -33,9 +39,13 @@ for name in "${targets[@]}"; do
   echo "== $name: ${seconds}s"
   "$build/bin/$name-fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$work" "$root/fuzz/corpus/$seeds" 2>&1 |
-    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY|.*invariant failed|INFO: seed corpus)' || true
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY|.*invariant failed|INFO: seed corpus)'
+  ran=${PIPESTATUS[0]}
   if compgen -G "$findings/*" >/dev/null; then
     echo "!! $name: findings in $findings"
+    [ "${FUZZ_FINDINGS:-fail}" = report ] || status=1
+  elif [ "$ran" -ne 0 ]; then
+    echo "!! $name: the target did not run (status $ran)"
     status=1
   fi
 done
