@@ -547,8 +547,18 @@ TEST_F(CliTest, CompileReplacesOnlyTheObjectFileTheTextCameFrom)
         EXPECT_NE(Compare(text, Decompile(ReadWholeFile(Path("O.GAME")), false, true)), Comparison::Different);
         fs::remove(Path("O.NEW"));
     }
+    // Another program stays, and is named as such, where the text has
+    // faults of its own too.
+    WriteBytes("O.GAME", AnotherGamesFile(false));
+    Write("O.GAME.txt", JoinLines(text) + "\nNAME Character31\nDEFINE ACTION\nJUMP\n");
+    Outcome run = Quorble("compile O.GAME.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\"O.GAME\" holds another program"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadWholeFile(Path("O.GAME")), AnotherGamesFile(false));
+
+    Write("O.GAME.txt", JoinLines(text));
     WriteBytes("O.GAME", game);
-    const Outcome run = Quorble("compile O.GAME.txt --reference O.GAME -o O.NEW");
+    run = Quorble("compile O.GAME.txt --reference O.GAME -o O.NEW");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "") << "the text's own file is no cause for a warning";
 }

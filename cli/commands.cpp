@@ -258,12 +258,12 @@ void MakeCompiled(const Job& job, const Arguments& arguments)
         WarnOrRefuse(job, *reference, noObjectFile);
     const CompileResult result =
         CompileScript(SplitLines(BytesAsText(text)), eEdition, reference ? &reference->file : nullptr);
+    if (reference && noObjectFile.empty())
+        WarnOrRefuse(job, *reference, WhyNotTheSource(result));
     if (!result.errors.empty()) {
         PrintByLine(job.input, result.errors, "");
         throw FileError(FileFailure(CANNOT_COMPILE, job.input, "its faults are above, so nothing was written"));
     }
-    if (reference && noObjectFile.empty())
-        WarnOrRefuse(job, *reference, WhyNotTheSource(result));
     PrintByLine(job.input, result.warnings, "warning: ");
     if (!result.renamed.empty() && (!reference || arguments.verbose))
         PrintByLine(job.input, {{result.renamed.front().line, RenamesText(result.renamed)}}, "warning: ");

@@ -262,20 +262,16 @@ void WarnOfRunningOn(const Program& program, std::vector<CompileError>& warnings
     }
 }
 
-Changes ChangesFrom(const Program& program, const LaidOut& laid, const Reference& reference)
+// What the text changes of its reference; of a text refused, as far as its
+// reading tells (no file was laid out).
+Changes ChangesFrom(const Program& program, const LaidOut* laid, const Reference& reference)
 {
     Changes changes;
     changes.author = program.authorEdited && reference.Given();
-    for (std::size_t t = 0; t < TYPE_COUNT; ++t) {
-        const QZByteArray& file = reference.File();
-        if (program.flags[t] != std::array<std::uint8_t, 3>{HeaderByte(file, FIRST_FLAGS + t),
-                                                            HeaderByte(file, SECOND_FLAGS + t),
-                                                            HeaderByte(file, USER_FLAGS + t)})
-            changes.flags.push_back(static_cast<int>(t));
-    }
+    changes.flags = FlagsChanged(program, reference.File());
     for (std::size_t r = 0; r < program.routines.size(); ++r) {
         const Routine& routine = program.routines[r];
-        if (!routine.edited && !laid.retargeted[r]) {
+        if (!routine.edited && !(laid && laid->retargeted[r])) {
             ++changes.keptRoutines;
             continue;
         }
@@ -284,14 +280,15 @@ Changes ChangesFrom(const Program& program, const LaidOut& laid, const Reference
                                                           : RoutineChange::Kind::Edited;
         changes.routines.push_back({routine.type, routine.kind, kind});
     }
-    changes.identical = laid.file == reference.File();
+    changes.identical = laid && laid->file == reference.File();
     return changes;
 }
 
-CompileResult Refused(const CompileErrors& errors)
+CompileResult Refused(const CompileErrors& errors, Changes changes = {})
 {
     CompileResult result;
     result.errors = errors.Sorted();
+    result.changes = std::move(changes);
     return result;
 }
 
@@ -311,7 +308,7 @@ CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteAr
         if (program.authorEdited && !FitsAuthorField(program.author))
             errors.Add(1, "the author's name holds at most 16 characters, each a printable ASCII character");
         if (errors.Any())
-            return Refused(errors);
+            return Refused(errors, ChangesFrom(program, nullptr, base));
         if (program.asLoaded) {
             CompileResult result;
             result.file = base.File();
@@ -321,7 +318,7 @@ CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteAr
         }
         LaidOut laid = LayOut(program, base, errors);
         if (errors.Any())
-            return Refused(errors);
+            return Refused(errors, ChangesFrom(program, nullptr, base));
         CompileResult result;
         if (laid.file != base.File()) {
             base.DropText(); // the check's decoding takes its place
@@ -332,7 +329,7 @@ CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteAr
                 for (const CompileError& fault : CompareFlow(program, text.form, laid.relocation, laid.file, direct, LoadBase(eEdition)))
                     faults.Add(fault.line, fault.reason);
             if (errors.Any())
-                return Refused(errors);
+                return Refused(errors, ChangesFrom(program, nullptr, base));
             TidyText tidied;
             CompileErrors none; // the decoder writes the shape the reader takes
             const ScriptText decoded = text.form == ScriptForm::Tidied
@@ -346,7 +343,7 @@ CompileResult CompileScript(const LineList& lines, bool eEdition, const QZByteAr
         result.warnings.insert(result.warnings.end(), program.warnings.begin(), program.warnings.end());
         WarnOfRunningOn(program, result.warnings);
         std::ranges::stable_sort(result.warnings, {}, &CompileError::line);
-        result.changes = ChangesFrom(program, laid, base);
+        result.changes = ChangesFrom(program, &laid, base);
         result.file = std::move(laid.file);
         return result;
     } catch (const TextTooLarge& tooLarge) {

@@ -74,7 +74,7 @@ struct CompileResult {
     // Of a file written: the labels named by an offset that it names by
     // another, where the code moved.
     std::vector<RenamedLabel> renamed;
-    Changes changes; // from the reference
+    Changes changes; // from the reference; of a text refused, as far as its reading tells
 };
 
 // Compiles the text for the edition onto `reference`, or from the text

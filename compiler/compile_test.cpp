@@ -356,6 +356,7 @@ TEST(CompileScript, RefusesTheShapeOfTheTextWithItsLine)
         {{"Author: Fred", "NAME Character32"}, 2, "N from 0 to 31"},
         {{"Author: Fred", "NAME Character03"}, 2, "N from 0 to 31"},
         {{"Author: Fred", "DEFINE ACTION", "END"}, 2, "a type begins with \"NAME CharacterN\""},
+        {{"LABEL @D"}, 1, "the first line is the author line"},
         {{"Author: Fred", "NAME Character1", "Solid"}, 3, "a type's flags follow its \"DEFINE TYPE\" line"},
         {{"Author: Fred", "NAME Character1", "DEFINE ACTION", "DEFINE TYPE", "END"}, 4,
          "\"DEFINE TYPE\" stands right after the type's NAME line"},

@@ -128,6 +128,19 @@ struct Program {
     bool CodeEdited() const;
 };
 
+// The types whose flags the program gives otherwise than the file.
+inline std::vector<int> FlagsChanged(const Program& program, const QZByteArray& file)
+{
+    using namespace object_layout;
+    std::vector<int> changed;
+    for (std::size_t t = 0; t < TYPE_COUNT; ++t)
+        if (program.flags[t] != std::array<std::uint8_t, 3>{HeaderByte(file, FIRST_FLAGS + t),
+                                                            HeaderByte(file, SECOND_FLAGS + t),
+                                                            HeaderByte(file, USER_FLAGS + t)})
+            changed.push_back(static_cast<int>(t));
+    return changed;
+}
+
 inline bool Program::CodeEdited() const
 {
     for (const Routine& routine : routines)

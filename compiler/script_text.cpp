@@ -199,7 +199,9 @@ private:
         const bool authorLine = StartsIgnoringCase(line, AUTHOR_WORD) &&
                                 (line.size() == AUTHOR_WORD.size() || line[AUTHOR_WORD.size()] == ' ');
         if (!authorLine) {
-            Fault(first + 1, "the first line is the author line: \"Author: \" and the author's name");
+            // After nothing but labels, the text's last line.
+            Fault(std::min(first + 1, std::max<std::size_t>(lines_.size(), 1)),
+                  "the first line is the author line: \"Author: \" and the author's name");
             if (StartsType(TrimmedLine(line)))
                 next_ = first;
             return;

@@ -158,13 +158,7 @@ private:
     // the author and the flags. The reference is then the file compiled.
     bool AsLoaded() const
     {
-        const QZByteArray& file = reference_.File();
-        for (std::size_t t = 0; t < TYPE_COUNT; ++t)
-            if (program_.flags[t] != std::array<std::uint8_t, 3>{HeaderByte(file, FIRST_FLAGS + t),
-                                                                 HeaderByte(file, SECOND_FLAGS + t),
-                                                                 HeaderByte(file, USER_FLAGS + t)})
-                return false;
-        return reference_.Given() && !program_.authorEdited &&
+        return reference_.Given() && !program_.authorEdited && FlagsChanged(program_, reference_.File()).empty() &&
                std::ranges::none_of(program_.routines, &Routine::edited);
     }
 

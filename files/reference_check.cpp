@@ -115,7 +115,7 @@ std::string WhyNoObjectFile(const QZByteArray& file, bool eEdition)
 std::string WhyNotTheSource(const CompileResult& result)
 {
     const Changes& changes = result.changes;
-    if (!result.errors.empty() || changes.keptRoutines > 0 || (!changes.author && changes.flags.empty()))
+    if (changes.keptRoutines > 0 || (!changes.author && changes.flags.empty()))
         return {};
     return "holds another program: no routine of it is in the text";
 }

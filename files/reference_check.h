@@ -23,6 +23,6 @@ std::string WhyNoObjectFile(const QZByteArray& file, bool eEdition);
 
 // Why the file a text was compiled onto is not the text's source, in words
 // that follow its name; empty when it shares something with the text: a
-// routine kept, or the author and the flags. A text that was refused is
-// told by its faults instead.
+// routine kept, or the author and the flags. Of a text refused, as far as
+// its reading tells.
 std::string WhyNotTheSource(const CompileResult& result);

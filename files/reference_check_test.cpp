@@ -98,7 +98,8 @@ TEST(ReferenceCheck, AFileCompiledFromItsTextAloneIsAnObjectFileOfItsEdition)
 }
 
 // A text shares something with the file it came from, edited or not; with
-// another game's file it shares nothing.
+// another game's file it shares nothing, whether it compiles or is refused
+// (as far as its reading tells).
 TEST(ReferenceCheck, OnlyAnotherProgramIsNotTheSource)
 {
     const QZByteArray game = Sample(false, 3000);
@@ -110,10 +111,11 @@ TEST(ReferenceCheck, OnlyAnotherProgramIsNotTheSource)
     const CompileResult onto = CompileScript(Decompile(game, false, true), false, &other);
     ASSERT_TRUE(onto.errors.empty());
     EXPECT_EQ(WhyNotTheSource(onto), "holds another program: no routine of it is in the text");
-    EXPECT_EQ(WhyNotTheSource(CompileScript({"Author: A", "NAME Character0", "DEFINE ACTION", "FROBNICATE"}, false,
-                                            &game)),
-              "")
-        << "a refused text is told by its faults";
+    LineList faulty = Decompile(game, false, true);
+    faulty.insert(std::ranges::find(faulty, "DEFINE ACTION") + 1, "  FROBNICATE");
+    EXPECT_EQ(WhyNotTheSource(CompileScript(faulty, false, &game)), "");
+    EXPECT_EQ(WhyNotTheSource(CompileScript(faulty, false, &other)),
+              "holds another program: no routine of it is in the text");
 }
 
 } // namespace
