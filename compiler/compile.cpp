@@ -131,15 +131,15 @@ public:
             for (const RoutineText& routine : text.types[t].routines) {
                 const RoutineText* back = FindRoutine(decoded.types[t], routine.kind);
                 if (!back)
-                    Differ(routine.headingLine, "does not read back"); // a heading with no code
+                    Differ(routine.headingLine, "is left out when the file is decoded"); // a heading with no code
                 Compare(routine.lines, Lines(back), routine.headingLine);
             }
         Compare(text.trailingLabels, decoded.trailingLabels, 1);
     }
 
-    // "line 5 reads back as ELSE, which runs the same (and 3 more lines
-    // read back otherwise)", or nothing where the file reads back as the
-    // text.
+    // "line 5 reads back as "ELSE", which runs the same (and 3 more lines
+    // read back otherwise)", or "line 12 is left out when the file is
+    // decoded, ...", or nothing where the file reads back as the text.
     std::optional<CompileError> Note() const
     {
         if (!first_)
@@ -210,7 +210,7 @@ private:
             } else if (k < back.size() && !backPaired[k]) {
                 Differ(before, "reads back as " + QuotedLine(back[k++]->text));
             } else {
-                Differ(before, "does not read back");
+                Differ(before, "is left out when the file is decoded");
             }
         }
     }

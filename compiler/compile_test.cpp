@@ -236,7 +236,7 @@ TEST(CompileScript, CompilesWhatRunsHoweverItReadsBack)
          {{0, {"DEFINE ACTION", "GOTO There"}}, {1, {"DEFINE ACTION", "LOOK(F)", "LABEL There", "MOVE(E)", "END"}}},
          "", {0x4C, 0xB6, 0x5B, 0x20, 0xEA, 0x17, 0xA9, 0x00}},
         {"a label that nothing names", {{0, {"DEFINE ACTION", "LABEL Nowhere", "MOVE(E)", "END"}}},
-         "line 6 does not read back, which runs the same", {0xA9, 0x00, 0x20, 0xAE, 0x19, 0x60}},
+         "line 6 is left out when the file is decoded, which runs the same", {0xA9, 0x00, 0x20, 0xAE, 0x19, 0x60}},
     };
     for (const bool eEdition : {false, true})
         for (const auto& c : cases) {
@@ -315,7 +315,9 @@ TEST(CompileScript, RefusesEachFaultWithItsLine)
          "this IF has no ENDIF"},
         {"a long line quoted in part", {"DEFINE ACTION", "MOVE(" + std::string(100000, 'E') + ")", "END"}, 1,
          "of \"MOVE(" + std::string(55, 'E') + "…\" is out of range"},
-        {"flags out of order", {"Solid", "UserFlag3"}, 1, "\"UserFlag3\" stands out of place"},
+        {"flags out of order", {"Solid", "UserFlag3"}, 1,
+         "\"UserFlag3\" goes before \"Solid\": flags go row by row in the table of flags"},
+        {"a flag twice", {"Solid", "Solid"}, 1, "\"Solid\" stands twice: a flag is given once"},
         {"code before a heading", {"LOOK(F)"}, 0, "is no flag, and code goes under DEFINE ACTION or DEFINE HITS"},
         {"a second heading", {"DEFINE ACTION", "END", "DEFINE ACTION", "END"}, 2, "a type has one code block"},
         {"direct: jump past 0xFFFF", {"DEFINE ACTION", "00F0: GOTO 0xA540"}, 1, "past address 0xFFFF"},

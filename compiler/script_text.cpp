@@ -220,7 +220,7 @@ private:
         const bool defined = first && IsWord(*first, DEFINE_TYPE);
         if (defined)
             ++next_;
-        int lastOrder = -1;
+        std::optional<FlagLine> last; // the flag before, in the text
         for (std::optional<TextLine> line = Peek(); line && !StartsType(line->text); line = Peek()) {
             ++next_;
             if (IsWord(*line, DEFINE_TYPE)) {
@@ -231,7 +231,7 @@ private:
                 type.routines.push_back({EqualIgnoringCase(line->text, HITS_LINE) ? BlockKind::Hits : BlockKind::Action,
                                          line->number, {}});
             } else if (const auto flag = ReadFlagLine(line->text, type)) {
-                ReadFlag(*line, *flag, defined, lastOrder);
+                ReadFlag(*line, *flag, defined, last);
             } else if (lastType && line->text.starts_with(LABEL_PREFIX)) {
                 script_.trailingLabels.push_back(*line);
             } else {
@@ -240,16 +240,20 @@ private:
         }
     }
 
-    void ReadFlag(const TextLine& line, const FlagLine& flag, bool defined, int& lastOrder)
+    // Flags stand in the order of the table of flags read row by row, as
+    // the decoder writes them, each once.
+    void ReadFlag(const TextLine& line, const FlagLine& flag, bool defined, std::optional<FlagLine>& last)
     {
         if (flag.name != line.text)
             Fault(line.number, CaseFault(line.text, flag.name));
         if (!defined)
             Fault(line.number, "a type's flags follow its \"DEFINE TYPE\" line: put one before them");
-        else if (flag.order <= lastOrder)
-            Fault(line.number, QuotedLine(flag.name) +
-                                   " stands out of place: flags go by bit, as the decompiler writes them, each once");
-        lastOrder = flag.order;
+        else if (last && flag.order == last->order)
+            Fault(line.number, QuotedLine(flag.name) + " stands twice: a flag is given once");
+        else if (last && flag.order < last->order)
+            Fault(line.number, QuotedLine(flag.name) + " goes before " + Quoted(last->name) +
+                                   ": flags go row by row in the table of flags, as the decoder writes them");
+        last = flag;
         *flag.byte = static_cast<std::uint8_t>(*flag.byte | 1u << flag.bit);
     }
 

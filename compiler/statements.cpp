@@ -103,13 +103,15 @@ bool Extends(const ByteTemplate& shorter, const ByteTemplate& longer)
 
 std::vector<TemplateFacts> ReadFacts()
 {
+    std::vector<std::pair<ByteTemplate, ByteTemplate>> conversions; // plain, e
+    for (const ConversionRow& conversion : CONVERSIONS)
+        conversions.emplace_back(ReadByteTemplate(conversion.plain), ReadByteTemplate(conversion.e));
     std::vector<TemplateFacts> table(PATTERNS.size());
     for (std::uint8_t row = 0; row < PATTERNS.size(); ++row) {
         TemplateFacts& facts = table[row];
         const ByteTemplate& bytes = TemplateOf(row).hex;
         facts.partner = row;
-        for (const ConversionRow& conversion : CONVERSIONS) {
-            const ByteTemplate plain = ReadByteTemplate(conversion.plain), e = ReadByteTemplate(conversion.e);
+        for (const auto& [plain, e] : conversions) {
             if (plain == e || (bytes != plain && bytes != e))
                 continue;
             facts.edition = bytes == plain ? Edition::Plain : Edition::E;
