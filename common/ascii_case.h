@@ -22,6 +22,11 @@ constexpr bool EqualIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
+constexpr bool StartsIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 // The first place from `from` on where `pattern` stands, or npos; the empty
 // pattern stands nowhere.
 std::size_t FindIgnoringCase(std::string_view text, std::string_view pattern, std::size_t from = 0);

@@ -21,11 +21,6 @@ constexpr std::string_view DEFINE_TYPE = "DEFINE TYPE";
 constexpr std::string_view ACTION_LINE = "DEFINE ACTION";
 constexpr int FLAG_BITS = 8;
 
-bool StartsIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 // A separator or a NAME line, in any case: where a type's lines end.
 bool StartsType(std::string_view text)
 {

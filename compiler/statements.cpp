@@ -221,11 +221,6 @@ std::string_view Head(std::string_view text)
     return TrimmedLine(text.substr(0, HeadEnd(text)));
 }
 
-bool StartsIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool Negated(std::string_view head)
 {
     return StartsIgnoringCase(head, "IF NOT ");
