@@ -107,8 +107,8 @@ public:
     {
         for (std::size_t r = 0; r < program.routines.size(); ++r) {
             const std::vector<::Entry>& entries = program.routines[r].entries;
-            firstId_.push_back(jumpLimit_);
-            jumpLimit_ += entries.size();
+            firstId_.push_back(entryCount_);
+            entryCount_ += entries.size();
             for (std::size_t e = 0; e < entries.size(); ++e)
                 if (entries[e].kept)
                     keptAt_.try_emplace(entries[e].kept->offset, Place::Entry(Place::Kind::At, r, e));
@@ -131,7 +131,7 @@ public:
             }
             if (entry.kind != Kind::Goto && entry.kind != Kind::Else)
                 return Place::Entry(Place::Kind::Step, r, e);
-            if (++jumps > jumpLimit_)
+            if (++jumps > entryCount_) // more jumps than entries: they only jump to each other
                 return {Place::Kind::Spin};
             const Place to = Of(entry.target);
             if (to.kind != Place::Kind::At)
@@ -158,7 +158,7 @@ public:
     }
 
     std::size_t Id(const Place& step) const { return firstId_[step.routine] + step.entry; }
-    std::size_t Size() const { return jumpLimit_; } // the entries of all routines
+    std::size_t Size() const { return entryCount_; }
 
 private:
     // A target as a place: a byte of the reference is the line kept from
@@ -182,7 +182,7 @@ private:
 
     const Program& program_;
     const bool tidied_;
-    std::size_t jumpLimit_ = 0;
+    std::size_t entryCount_ = 0; // of all routines
     std::map<std::uint32_t, Place> keptAt_; // by the reference's offset
     std::vector<std::size_t> firstId_;      // by routine, the number of the entries before it
 };
